@@ -1,0 +1,43 @@
+#pragma once
+
+// Per-block settings, built once per block by the pipeline.
+struct OnsetSettings
+{
+    float thresholdGain = 0.0316227766f;
+    int scanSamples = 1;
+    int extendSamples = 0;
+    int holdSamples = 1;
+    float barDecay = 0.0f;
+    float riseRatio = 1.0f;
+};
+
+// Finds hit onsets on the filtered detection signal: a fast envelope must rise
+// above the threshold, above the slow envelope times the attack rise, and above
+// the decaying bar left by the previous hit. After an onset it scans for the
+// peak, optionally waits out the rest of the analysis window, then reports.
+class OnsetDetector
+{
+public:
+    void prepare (double sampleRate) noexcept;
+
+    // Clears everything except the four coefficients.
+    void reset() noexcept;
+
+    // One sample. Returns true when a hit is reported here, and then writes its
+    // linear, rectified peak into `peak`.
+    bool process (float sample, const OnsetSettings& settings, float& peak) noexcept;
+
+    // True only for the sample at which an onset was accepted.
+    bool onsetStarted = false;
+
+    // Visible for tests and the calibration code.
+    float fastAttack = 0.3f, fastRelease = 0.01f, slowAttack = 0.003f, slowRelease = 0.0004f;
+    float fastEnv = 0.0f, slowEnv = 0.0f;
+    float retriggerBar = 0.0f;
+    float scanPeak = 0.0f, heldPeak = 0.0f;
+    bool scanning = false, extending = false;
+    int scanRemaining = 0, extendRemaining = 0, holdRemaining = 0;
+
+private:
+    bool report (float p, const OnsetSettings& settings, float& peak) noexcept;
+};

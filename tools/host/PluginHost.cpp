@@ -1,0 +1,280 @@
+#include "PluginHost.h"
+
+#include "processor/ParameterIds.h"
+
+#include <ctime>
+#include <random>
+
+namespace tolvane::host
+{
+namespace
+{
+double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
+}
+} // namespace
+
+juce::File defaultBundle()
+{
+    if (auto env = juce::SystemStats::getEnvironmentVariable ("TOLVANE_VST3", {}); env.isNotEmpty())
+        return juce::File (env);
+
+   #ifdef TOLVANE_BUILT_VST3
+    const juce::File built (TOLVANE_BUILT_VST3);
+    if (built.isDirectory())
+        return built;
+   #endif
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        .getChildFile (".vst3")
+        .getChildFile ("Tolvane Trigger.vst3");
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double sampleRate, int blockSize,
+                                                       juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle.getFullPathName());
+
+    if (types.isEmpty())
+    {
+        error = "no VST3 plug-in could be loaded from " + bundle.getFullPathName();
+        return {};
+    }
+
+    auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+    if (instance == nullptr && error.isEmpty())
+        error = "the plug-in refused to be created";
+    return instance;
+}
+
+juce::String vst3ParameterId (const juce::String& parameterId)
+{
+    // How the framework's VST3 client derives a parameter's host ID from its
+    // string ID (hash with the top bit cleared, for hosts that dislike it).
+    const auto hash = (juce::uint32) parameterId.hashCode();
+    return juce::String (hash & 0x7fffffffu);
+}
+
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrName)
+{
+    const auto hostId = vst3ParameterId (idOrName);
+
+    for (auto* p : plugin.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            if (hosted->getParameterID() == hostId)
+                return p;
+
+    for (auto* p : plugin.getParameters())
+        if (p->getName (256).equalsIgnoreCase (idOrName))
+            return p;
+
+    return nullptr;
+}
+
+bool setParameterFromText (juce::AudioPluginInstance& plugin, const juce::String& idOrName, const juce::String& text,
+                           juce::String& error)
+{
+    auto* p = findParameter (plugin, idOrName);
+    if (p == nullptr)
+    {
+        error = "unknown parameter: " + idOrName;
+        return false;
+    }
+
+    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->getValueForText (text.trim())));
+    return true;
+}
+
+bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidechainChannels)
+{
+    auto layout = plugin.getBusesLayout();
+    const auto mainSet = juce::AudioChannelSet::canonicalChannelSet (juce::jlimit (1, 2, mainChannels));
+
+    if (layout.inputBuses.size() > 0)
+        layout.inputBuses.getReference (0) = mainSet;
+    if (layout.outputBuses.size() > 0)
+        layout.outputBuses.getReference (0) = mainSet;
+    if (layout.inputBuses.size() > 1)
+        layout.inputBuses.getReference (1) = sidechainChannels > 0
+                                                 ? juce::AudioChannelSet::canonicalChannelSet (juce::jlimit (1, 2, sidechainChannels))
+                                                 : juce::AudioChannelSet::disabled();
+
+    return plugin.setBusesLayout (layout);
+}
+
+RenderResult render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& main,
+                     const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
+                     const std::vector<MidiEventRecord>& midiIn)
+{
+    RenderResult result;
+    const int total = main.getNumSamples();
+    const int mainCh = plugin.getMainBusNumInputChannels();
+    const int sideCh = plugin.getBusCount (true) > 1 ? plugin.getChannelCountOfBus (true, 1) : 0;
+    const int outCh = plugin.getMainBusNumOutputChannels();
+    const int bufferCh = juce::jmax (mainCh + sideCh, outCh, 1);
+
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (sampleRate, policy.largest());
+    result.latencySamples = plugin.getLatencySamples();
+
+    result.audio.setSize (juce::jmax (1, outCh), total);
+    result.audio.clear();
+
+    juce::AudioBuffer<float> block (bufferCh, juce::jmax (policy.largest(), 1));
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+
+    std::mt19937 rng (policy.seed);
+    std::uniform_int_distribution<int> sizes (juce::jmax (0, policy.minSize), juce::jmax (0, policy.maxSize));
+
+    size_t nextIn = 0;
+    int pos = 0;
+    double cpu = 0.0;
+    int zeroBlocksInARow = 0;
+
+    while (pos < total)
+    {
+        int n = policy.isRandom() ? sizes (rng) : juce::jmax (1, policy.fixedSize);
+        if (n == 0 && ++zeroBlocksInARow > 4)
+            n = 1; // a run of empty blocks still has to get somewhere
+        if (n > 0)
+            zeroBlocksInARow = 0;
+        n = juce::jmin (n, total - pos);
+
+        block.setSize (bufferCh, n, false, false, true);
+        block.clear();
+        for (int ch = 0; ch < mainCh; ++ch)
+            block.copyFrom (ch, 0, main, juce::jmin (ch, main.getNumChannels() - 1), pos, n);
+        if (sidechain != nullptr)
+            for (int ch = 0; ch < sideCh; ++ch)
+                block.copyFrom (mainCh + ch, 0, *sidechain, juce::jmin (ch, sidechain->getNumChannels() - 1), pos, n);
+
+        midi.clear();
+        while (nextIn < midiIn.size() && midiIn[nextIn].sample < pos + juce::jmax (n, 1))
+        {
+            const auto& e = midiIn[nextIn++];
+            midi.addEvent (e.bytes.data(), (int) e.bytes.size(), (int) juce::jmax<int64_t> (0, e.sample - pos));
+        }
+
+        const double t0 = threadCpuSeconds();
+        plugin.processBlock (block, midi);
+        cpu += threadCpuSeconds() - t0;
+
+        for (int ch = 0; ch < result.audio.getNumChannels(); ++ch)
+            result.audio.copyFrom (ch, pos, block, juce::jmin (ch, bufferCh - 1), 0, n);
+
+        for (const auto m : midi)
+            result.midi.push_back ({ pos + m.samplePosition, std::vector<uint8_t> (m.data, m.data + m.numBytes) });
+
+        pos += n;
+    }
+
+    result.cpuSeconds = cpu;
+    result.latencySamples = plugin.getLatencySamples();
+    plugin.releaseResources();
+    return result;
+}
+
+std::vector<NoteOnRecord> noteOns (const std::vector<MidiEventRecord>& midi)
+{
+    std::vector<NoteOnRecord> out;
+    for (const auto& e : midi)
+        if (e.bytes.size() >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0)
+            out.push_back ({ e.sample, (e.bytes[0] & 0x0F) + 1, e.bytes[1], e.bytes[2] });
+    return out;
+}
+
+bool writeMidiFile (const std::vector<MidiEventRecord>& midi, double sampleRate, const juce::File& file)
+{
+    // 120 bpm, 960 ticks per quarter note: one quarter is half a second.
+    constexpr int ppq = 960;
+    const double ticksPerSample = 2.0 * ppq / sampleRate;
+
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::textMetaEvent (3, "Tolvane Trigger"), 0.0);
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    for (const auto& e : midi)
+        if (! e.bytes.empty())
+            track.addEvent (juce::MidiMessage (e.bytes.data(), (int) e.bytes.size()),
+                            std::round ((double) e.sample * ticksPerSample));
+    track.updateMatchedPairs();
+
+    juce::MidiFile smf;
+    smf.setTicksPerQuarterNote (ppq);
+    smf.addTrack (track);
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk())
+        return false;
+    return smf.writeTo (out, 0) && (out.flush(), out.getStatus().wasOk());
+}
+
+bool writeEventList (const std::vector<MidiEventRecord>& midi, const juce::File& file)
+{
+    juce::String text;
+    for (const auto& e : midi)
+    {
+        text << juce::String (e.sample);
+        for (auto b : e.bytes)
+            text << " " << juce::String::toHexString ((int) b).paddedLeft ('0', 2);
+        text << "\n";
+    }
+    return file.replaceWithText (text);
+}
+
+bool writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (! stream->openedOk())
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns it now
+
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    if (! file.existsAsFile())
+    {
+        error = "no such file: " + file.getFullPathName();
+        return false;
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+    {
+        error = "not a readable audio file: " + file.getFullPathName();
+        return false;
+    }
+
+    constexpr juce::int64 limit = 60LL * 60 * 192000; // an hour at 192 kHz
+    if (reader->lengthInSamples <= 0 || reader->lengthInSamples > limit || reader->numChannels == 0)
+    {
+        error = "unsupported length or channel count: " + file.getFullPathName();
+        return false;
+    }
+
+    const int channels = (int) juce::jmin (2u, reader->numChannels);
+    audio.setSize (channels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, channels > 1);
+    sampleRate = reader->sampleRate;
+    return true;
+}
+} // namespace tolvane::host

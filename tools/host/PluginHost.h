@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Drives a built VST3 bundle through the framework's VST3 hosting, as a DAW
+// would. Shared by the offline renderer and the host-level tests.
+namespace tolvane::host
+{
+struct MidiEventRecord
+{
+    int64_t sample = 0;
+    std::vector<uint8_t> bytes;
+};
+
+// Block sizes for a render: fixed, or drawn per block from [minSize, maxSize].
+struct BlockPolicy
+{
+    int fixedSize = 512;
+    int minSize = -1;
+    int maxSize = -1;
+    uint32_t seed = 1;
+
+    bool isRandom() const noexcept { return minSize >= 0 && maxSize >= minSize; }
+    int largest() const noexcept { return isRandom() ? juce::jmax (1, maxSize) : juce::jmax (1, fixedSize); }
+};
+
+struct RenderResult
+{
+    juce::AudioBuffer<float> audio;
+    std::vector<MidiEventRecord> midi;
+    double cpuSeconds = 0.0;
+    int latencySamples = 0;
+};
+
+juce::File defaultBundle();
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double sampleRate, int blockSize,
+                                                       juce::String& error);
+
+// The identifier a VST3 host sees for one of the processor's parameter IDs.
+juce::String vst3ParameterId (const juce::String& parameterId);
+
+// Finds a parameter by the processor's ID ("threshold") or by its name.
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrName);
+
+// Sets a parameter from text as a user would type it; returns false with a
+// message when there is no such parameter.
+bool setParameterFromText (juce::AudioPluginInstance& plugin, const juce::String& idOrName, const juce::String& text,
+                           juce::String& error);
+
+// Main bus channels (1 or 2) and sidechain channels (0 disables it).
+bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidechainChannels);
+
+// Prepares the plug-in and runs `main` (and `sidechain`, when given) through
+// it block by block, feeding `midiIn` at its absolute positions.
+RenderResult render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& main,
+                     const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
+                     const std::vector<MidiEventRecord>& midiIn = {});
+
+struct NoteOnRecord
+{
+    int64_t sample;
+    int channel; // 1-based
+    int note;
+    int velocity;
+};
+std::vector<NoteOnRecord> noteOns (const std::vector<MidiEventRecord>& midi);
+
+bool writeMidiFile (const std::vector<MidiEventRecord>& midi, double sampleRate, const juce::File& file);
+bool writeEventList (const std::vector<MidiEventRecord>& midi, const juce::File& file);
+bool writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file);
+bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error);
+} // namespace tolvane::host

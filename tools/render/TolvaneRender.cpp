@@ -1,0 +1,294 @@
+// tolvane-render: runs the built Tolvane Trigger bundle over an audio file,
+// through the same VST3 hosting a DAW uses, and writes what it produced.
+
+#include "host/PluginHost.h"
+#include "processor/ParameterIds.h"
+
+#include <iostream>
+
+using namespace tolvane::host;
+
+namespace
+{
+const char* usage = R"(usage: tolvane-render [options] [param=value ...]
+
+  --in FILE            drum track to process (WAV, AIFF, FLAC)
+  --sidechain FILE     optional sidechain input that feeds the detector
+  --out FILE           processed audio (24-bit WAV)
+  --midi FILE          MIDI the plug-in sent, as a Standard MIDI File (120 bpm)
+  --events FILE        the same MIDI as a plain list: absolute sample, bytes in hex
+  --load-state FILE    state to load before processing
+  --save-state FILE    state to save after processing
+  --block N            block size (default 512)
+  --block MIN-MAX      block size drawn per block from MIN..MAX (0 allowed)
+  --seed N             seed for random block sizes (default 1)
+  --rate HZ            run the plug-in at this rate (the input is resampled)
+  --plugin PATH        the .vst3 bundle (default: $TOLVANE_VST3, the build, ~/.vst3)
+  --quiet              do not list every hit
+  --list               print what a host sees: identity, buses, parameters
+
+Parameters are set by ID or name, as text a user would type:
+  threshold=-24 note=36 channel=1 sampler=Replace
+)";
+
+struct Options
+{
+    juce::File in, sidechain, out, midi, events, loadState, saveState, plugin;
+    BlockPolicy block;
+    double rate = 0.0;
+    bool list = false, quiet = false;
+    juce::StringPairArray params;
+    juce::StringArray paramOrder;
+};
+
+bool parse (int argc, char** argv, Options& o, juce::String& error)
+{
+    o.plugin = defaultBundle();
+    auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        auto next = [&] () -> juce::String
+        {
+            if (i + 1 >= argc) { error = "missing value after " + arg; return {}; }
+            return juce::String (argv[++i]);
+        };
+        auto file = [&] { return cwd.getChildFile (next()); };
+
+        if (arg == "--in") o.in = file();
+        else if (arg == "--sidechain") o.sidechain = file();
+        else if (arg == "--out") o.out = file();
+        else if (arg == "--midi") o.midi = file();
+        else if (arg == "--events") o.events = file();
+        else if (arg == "--load-state") o.loadState = file();
+        else if (arg == "--save-state") o.saveState = file();
+        else if (arg == "--plugin") o.plugin = file();
+        else if (arg == "--rate") o.rate = next().getDoubleValue();
+        else if (arg == "--seed") o.block.seed = (uint32_t) next().getLargeIntValue();
+        else if (arg == "--list") o.list = true;
+        else if (arg == "--quiet") o.quiet = true;
+        else if (arg == "--block")
+        {
+            const auto v = next();
+            if (v.containsChar ('-'))
+            {
+                o.block.minSize = v.upToFirstOccurrenceOf ("-", false, false).getIntValue();
+                o.block.maxSize = v.fromFirstOccurrenceOf ("-", false, false).getIntValue();
+                if (o.block.minSize < 0 || o.block.maxSize < o.block.minSize || o.block.maxSize > 65536)
+                    error = "bad block range " + v;
+            }
+            else
+            {
+                o.block.fixedSize = v.getIntValue();
+                if (o.block.fixedSize < 1 || o.block.fixedSize > 65536)
+                    error = "bad block size " + v;
+            }
+        }
+        else if (arg == "--help" || arg == "-h") { std::cout << usage; std::exit (0); }
+        else if (arg.containsChar ('=') && ! arg.startsWith ("-"))
+        {
+            const auto key = arg.upToFirstOccurrenceOf ("=", false, false).trim();
+            o.params.set (key, arg.fromFirstOccurrenceOf ("=", false, false));
+            o.paramOrder.addIfNotAlreadyThere (key);
+        }
+        else
+            error = "unknown argument " + arg;
+
+        if (error.isNotEmpty())
+            return false;
+    }
+
+    if (! o.list && o.in == juce::File())
+        error = "nothing to do: give --in FILE or --list";
+    return error.isEmpty();
+}
+
+void listPlugin (juce::AudioPluginInstance& plugin)
+{
+    const auto d = plugin.getPluginDescription();
+    std::cout << "name: " << d.name << "\n"
+              << "vendor: " << d.manufacturerName << "\n"
+              << "version: " << d.version << "\n"
+              << "format: " << d.pluginFormatName << "\n"
+              << "category: " << d.category << "\n"
+              << "instrument: " << (d.isInstrument ? "yes" : "no") << "\n"
+              << "accepts MIDI: " << (plugin.acceptsMidi() ? "yes" : "no") << "\n"
+              << "produces MIDI: " << (plugin.producesMidi() ? "yes" : "no") << "\n"
+              << "latency: " << plugin.getLatencySamples() << "\n"
+              << "tail: " << plugin.getTailLengthSeconds() << " s\n"
+              << "programs: " << plugin.getNumPrograms();
+    for (int i = 0; i < plugin.getNumPrograms(); ++i)
+        std::cout << (i == 0 ? " (" : ", ") << "\"" << plugin.getProgramName (i) << "\"" << (i + 1 == plugin.getNumPrograms() ? ")" : "");
+    std::cout << "\n";
+
+    for (const bool input : { true, false })
+        for (int b = 0; b < plugin.getBusCount (input); ++b)
+        {
+            const auto* bus = plugin.getBus (input, b);
+            std::cout << (input ? "input bus " : "output bus ") << b << ": " << bus->getName() << ", "
+                      << bus->getCurrentLayout().getDescription() << (bus->isEnabled() ? "" : " (disabled)") << "\n";
+        }
+
+    std::map<juce::String, juce::String> idsByHostId;
+    for (const char* id : ParamIds::all)
+        idsByHostId[vst3ParameterId (id)] = id;
+
+    const auto& params = plugin.getParameters();
+    std::cout << "parameters: " << params.size() << "\n";
+    for (int i = 0; i < params.size(); ++i)
+    {
+        auto* p = params[i];
+        juce::String id = "-";
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+        {
+            const auto it = idsByHostId.find (hosted->getParameterID());
+            id = it != idsByHostId.end() ? it->second : "host:" + hosted->getParameterID();
+        }
+        std::cout << juce::String (i + 1).paddedLeft (' ', 3) << "  " << id.paddedRight (' ', 13)
+                  << p->getName (64).paddedRight (' ', 22)
+                  << " default " << (p->getText (p->getDefaultValue(), 64) + " " + p->getLabel()).trim().quoted()
+                  << "  now " << (p->getCurrentValueAsText() + " " + p->getLabel()).trim().quoted()
+                  << (p->isAutomatable() ? "" : "  (not automatable)") << "\n";
+    }
+}
+
+juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& in, double fromRate, double toRate)
+{
+    if (std::abs (fromRate - toRate) < 1.0e-6)
+        return in;
+
+    const double ratio = fromRate / toRate;
+    const int outLength = (int) std::ceil (in.getNumSamples() / ratio);
+    juce::AudioBuffer<float> out (in.getNumChannels(), outLength);
+    for (int ch = 0; ch < in.getNumChannels(); ++ch)
+    {
+        juce::LagrangeInterpolator interp;
+        interp.process (ratio, in.getReadPointer (ch), out.getWritePointer (ch), outLength, in.getNumSamples(), 0);
+    }
+    return out;
+}
+
+int run (const Options& o)
+{
+    juce::AudioBuffer<float> main, side;
+    double fileRate = 44100.0, sideRate = 44100.0;
+    juce::String error;
+
+    if (o.in != juce::File() && ! readAudioFile (o.in, main, fileRate, error))
+    {
+        std::cerr << "tolvane-render: " << error << "\n";
+        return 2;
+    }
+    if (o.sidechain != juce::File() && ! readAudioFile (o.sidechain, side, sideRate, error))
+    {
+        std::cerr << "tolvane-render: " << error << "\n";
+        return 2;
+    }
+
+    const double rate = o.rate > 0.0 ? o.rate : fileRate;
+    if (o.in != juce::File())
+        main = resample (main, fileRate, rate);
+    if (side.getNumSamples() > 0)
+    {
+        side = resample (side, sideRate, rate);
+        side.setSize (side.getNumChannels(), main.getNumSamples(), true, true);
+    }
+
+    auto plugin = loadPlugin (o.plugin, rate, o.block.largest(), error);
+    if (plugin == nullptr)
+    {
+        std::cerr << "tolvane-render: " << error << "\n";
+        return 3;
+    }
+
+    if (o.list)
+    {
+        listPlugin (*plugin);
+        if (o.in == juce::File())
+            return 0;
+    }
+
+    if (! setLayout (*plugin, main.getNumChannels(), side.getNumChannels()))
+    {
+        std::cerr << "tolvane-render: the plug-in refused a " << main.getNumChannels() << "-channel layout\n";
+        return 3;
+    }
+
+    if (o.loadState != juce::File())
+    {
+        juce::MemoryBlock state;
+        if (! o.loadState.loadFileAsData (state))
+        {
+            std::cerr << "tolvane-render: cannot read state " << o.loadState.getFullPathName() << "\n";
+            return 2;
+        }
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    for (const auto& key : o.paramOrder)
+    {
+        if (! setParameterFromText (*plugin, key, o.params[key], error))
+        {
+            std::cerr << "tolvane-render: " << error << "\n";
+            return 2;
+        }
+        auto* p = findParameter (*plugin, key);
+        std::cout << "set " << key << " = " << (p->getCurrentValueAsText() + " " + p->getLabel()).trim() << "\n";
+    }
+
+    const auto result = render (*plugin, main, side.getNumSamples() > 0 ? &side : nullptr, rate, o.block);
+
+    const auto hits = noteOns (result.midi);
+    const double seconds = main.getNumSamples() / rate;
+    std::cout << "input: " << o.in.getFileName() << ", " << main.getNumChannels() << " ch, " << rate << " Hz, "
+              << juce::String (seconds, 3) << " s\n";
+    if (! o.quiet)
+        for (size_t k = 0; k < hits.size(); ++k)
+            std::cout << "hit " << (k + 1) << ": sample " << hits[k].sample << " (" << juce::String (hits[k].sample / rate, 4)
+                      << " s)  note " << hits[k].note << "  channel " << hits[k].channel << "  velocity "
+                      << hits[k].velocity << "\n";
+    std::cout << "hits: " << hits.size() << "\n"
+              << "midi events: " << result.midi.size() << "\n"
+              << "latency: " << result.latencySamples << " samples\n"
+              << "real-time factor: "
+              << (result.cpuSeconds > 0.0 ? juce::String (seconds / result.cpuSeconds, 1) : juce::String ("inf"))
+              << "x (" << juce::String (seconds, 3) << " s of audio in " << juce::String (result.cpuSeconds, 4)
+              << " s of CPU)\n";
+
+    bool ok = true;
+    if (o.out != juce::File())
+        ok &= writeAudioFile (result.audio, rate, o.out) || (std::cerr << "cannot write " << o.out.getFullPathName() << "\n", false);
+    if (o.midi != juce::File())
+        ok &= writeMidiFile (result.midi, rate, o.midi) || (std::cerr << "cannot write " << o.midi.getFullPathName() << "\n", false);
+    if (o.events != juce::File())
+        ok &= writeEventList (result.midi, o.events) || (std::cerr << "cannot write " << o.events.getFullPathName() << "\n", false);
+    if (o.saveState != juce::File())
+    {
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        ok &= o.saveState.replaceWithData (state.getData(), state.getSize())
+              || (std::cerr << "cannot write " << o.saveState.getFullPathName() << "\n", false);
+    }
+
+    for (const auto& f : { o.out, o.midi, o.events, o.saveState })
+        if (f != juce::File())
+            std::cout << "wrote " << f.getFullPathName() << "\n";
+
+    return ok ? 0 : 4;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    Options options;
+    juce::String error;
+    if (! parse (argc, argv, options, error))
+    {
+        std::cerr << "tolvane-render: " << error << "\n\n" << usage;
+        return 1;
+    }
+    return run (options);
+}
