@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and installs Tolvane Trigger.vst3 into ~/.vst3, then runs the plug-in's
+# main job on a demo drum track: a snare track in, its hits as MIDI out.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh" "$root/build"
+
+bundle="$root/build/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3"
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Tolvane Trigger.vst3"
+cp -R "$bundle" "$HOME/.vst3/"
+echo "installed $HOME/.vst3/Tolvane Trigger.vst3"
+
+out="$root/out/demo"
+mkdir -p "$out"
+"$root/build/tools/tolvane-make-demo" "$out/demo-snare.wav" "$out/demo-snare-onsets.txt"
+"$root/build/tools/tolvane-render" \
+    --plugin "$HOME/.vst3/Tolvane Trigger.vst3" \
+    --in "$out/demo-snare.wav" \
+    --out "$out/demo-snare-processed.wav" \
+    --midi "$out/demo-snare-hits.mid" \
+    --events "$out/demo-snare-hits.txt" \
+    threshold=-24 note=38 channel=10

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace testsignals
+{
+// Single-sample clicks of `amplitude` at the given positions, on every channel.
+juce::AudioBuffer<float> clickTrain (int channels, int length, const std::vector<int>& positions, float amplitude);
+
+// Block sizes drawn from [lo, hi] with a fixed seed, covering `total` samples.
+std::vector<int> randomBlockSizes (int total, int lo, int hi, uint32_t seed);
+
+struct MidiEvent
+{
+    int64_t sample;
+    uint8_t status, data1, data2;
+};
+} // namespace testsignals

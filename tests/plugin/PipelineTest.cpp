@@ -1,0 +1,210 @@
+#include "plugin/ProcessorFixture.h"
+
+#include <cmath>
+
+using testsignals::clickTrain;
+using testsignals::MidiEvent;
+
+namespace
+{
+juce::AudioBuffer<float> noise (int channels, int length, float level, uint32_t seed = 7)
+{
+    juce::Random r ((juce::int64) seed);
+    juce::AudioBuffer<float> b (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            b.setSample (ch, i, level * (2.0f * r.nextFloat() - 1.0f));
+    return b;
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels)
+{
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (ch, i) != b.getSample (ch, i))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (Pipeline, BypassPassesAudioAndMidiAndFreezesNoteOffs)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    h.set (ParamIds::noteLen, 5.0f); // 240 samples
+
+    // A hit, then bypass engaged before its note-off is due.
+    auto input = clickTrain (2, 512, { 10 }, 0.9f);
+    std::vector<MidiEvent> midi;
+    h.run (input, { 256 }, &midi);
+    ASSERT_EQ (noteOnsOf (midi).size(), 1u);
+    ASSERT_EQ (noteOnsOf (midi)[0].sample, 10 + 96);
+    ASSERT_EQ (h.proc->getPendingNoteOffCount(), 1u);
+    const auto position = h.proc->getSamplePosition();
+
+    h.set (ParamIds::bypass, 1.0f);
+    const auto loud = noise (2, 1024, 0.5f);
+    std::vector<MidiEvent> bypassedMidi;
+    const std::vector<MidiEvent> cc = { { 3, 0xB0, 1, 64 }, { 700, 0x99, 38, 100 } };
+    h.set (ParamIds::outputTrim, -12.0f);
+    const auto out = h.run (loud, { 512, 512 }, &bypassedMidi, cc);
+
+    EXPECT_TRUE (identical (out, loud, 2));
+    ASSERT_EQ (bypassedMidi.size(), 2u);
+    EXPECT_EQ (bypassedMidi[0].sample, 3);
+    EXPECT_EQ (bypassedMidi[1].sample, 700);
+    EXPECT_EQ (h.proc->getSamplePosition(), position);
+    EXPECT_EQ (h.proc->getPendingNoteOffCount(), 1u);
+    EXPECT_NEAR (h.proc->outputLevelDb.load(), 20.0f * std::log10 (loud.getMagnitude (512, 512)), 1.0e-4f);
+
+    // Learn and calibration commands are still taken while bypassed.
+    h.proc->learnCommand = 1;
+    h.proc->calibrationCommand = 1;
+    h.run (loud, { 64 });
+    EXPECT_EQ (h.proc->learnCommand.load(), 0);
+    EXPECT_EQ (h.proc->calibrationCommand.load(), 0);
+
+    // Processing resumes and the frozen note-off follows, on time in processed samples.
+    h.set (ParamIds::bypass, 0.0f);
+    std::vector<MidiEvent> after;
+    h.run (silence (2, 512), { 512 }, &after);
+    ASSERT_EQ (noteOffsOf (after).size(), 1u);
+    // Due 240 processed samples after the note-on at 106; 256 were processed before bypass.
+    EXPECT_EQ (noteOffsOf (after)[0].sample, 106 + 240 - 256);
+}
+
+TEST (Pipeline, OutputTrimAndLevel)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    h.set (ParamIds::threshold, 0.0f); // keep the detector quiet
+    h.set (ParamIds::outputTrim, -6.0f);
+    const auto in = noise (2, 512, 0.25f);
+    const auto out = h.run (in, { 512 });
+    const float g = std::pow (10.0f, -6.0f * 0.05f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; i += 37)
+            EXPECT_FLOAT_EQ (out.getSample (ch, i), in.getSample (ch, i) * g);
+    EXPECT_NEAR (h.proc->outputLevelDb.load(), 20.0f * std::log10 (out.getMagnitude (0, 512)), 1.0e-4f);
+
+    h.run (silence (2, 64), { 64 });
+    EXPECT_EQ (h.proc->outputLevelDb.load(), -100.0f);
+}
+
+TEST (Pipeline, MidiInModes)
+{
+    const std::vector<MidiEvent> incoming = {
+        { 5, 0xB0, 7, 100 },  // controller
+        { 10, 0x99, 38, 90 }, // the trigger note
+        { 20, 0x90, 40, 70 }, // another note
+        { 30, 0xC0, 4, 0 },   // program change (two bytes on the wire)
+        { 40, 0x89, 38, 0 },
+    };
+
+    struct Case
+    {
+        float midiIn, sampler;
+        std::vector<int64_t> passed;
+    };
+    const Case cases[] = {
+        { 0.0f, 1.0f, { 5, 10, 20, 30, 40 } }, // MIDI IN Off
+        { 1.0f, 0.0f, { 5, 10, 20, 30, 40 } }, // Note, but the sampler is Off: nothing taken
+        { 1.0f, 1.0f, { 5, 20, 30 } },         // Note with Reinforce: the trigger note is taken
+        { 2.0f, 2.0f, { 5, 30 } },             // Any with Replace: every note is taken
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        h.proc->prepareToPlay (48000.0, 512);
+        h.set (ParamIds::midiIn, c.midiIn);
+        h.set (ParamIds::sampler, c.sampler);
+        std::vector<MidiEvent> out;
+        h.run (silence (2, 256), { 256 }, &out, incoming);
+        std::vector<int64_t> positions;
+        for (const auto& e : out)
+            positions.push_back (e.sample);
+        EXPECT_EQ (positions, c.passed) << "midiIn " << c.midiIn << " sampler " << c.sampler;
+    }
+}
+
+TEST (Pipeline, ListenOutputsTheFilteredDetectionSignal)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    h.set (ParamIds::listen, 1.0f);
+    h.set (ParamIds::outputTrim, -6.0f);
+    h.set (ParamIds::lowCut, 1000.0f);
+
+    auto in = noise (2, 4096, 0.3f);
+    for (int i = 0; i < 4096; ++i)
+        in.setSample (1, i, -0.5f * in.getSample (1, i)); // channels differ, so the mono sum shows
+    const auto out = h.run (in, { 4096 });
+
+    DetectionFilter reference;
+    reference.setSampleRate (48000.0);
+    reference.setDetectionCutoffs (1000.0f, 14000.0f);
+    const float g = std::pow (10.0f, -6.0f * 0.05f);
+    for (int i = 0; i < 4096; ++i)
+    {
+        const float x = reference.process (0.5f * (in.getSample (0, i) + in.getSample (1, i)));
+        ASSERT_EQ (out.getSample (0, i), x * g) << i;
+        ASSERT_EQ (out.getSample (1, i), x * g) << i;
+    }
+}
+
+TEST (Pipeline, MonoBusAndSidechain)
+{
+    // Mono: detection from channel 0 alone, only channel 0 written.
+    {
+        ProcessorHarness h;
+        ASSERT_TRUE (h.setLayout (1, 0));
+        h.proc->prepareToPlay (48000.0, 512);
+        h.set (ParamIds::outputTrim, -6.0f);
+        std::vector<MidiEvent> midi;
+        auto in = clickTrain (1, 8192, { 100, 6000 }, 0.9f);
+        const auto out = h.run (in, { 8192 }, &midi);
+        EXPECT_EQ (out.getNumChannels(), 1);
+        EXPECT_EQ (noteOnsOf (midi).size(), 2u);
+        EXPECT_NEAR (out.getSample (0, 100), 0.9f * 0.501187f, 1.0e-5f);
+    }
+
+    // A mono sidechain drives detection; the main audio is what is mixed.
+    {
+        ProcessorHarness h;
+        ASSERT_TRUE (h.setLayout (2, 1));
+        h.proc->prepareToPlay (48000.0, 512);
+        ASSERT_EQ (h.totalChannels(), 3);
+        juce::AudioBuffer<float> in (3, 4096);
+        in.clear();
+        in.setSample (0, 50, 0.9f); // loud click on the main bus only: must not trigger
+        in.setSample (1, 50, 0.9f);
+        in.setSample (2, 2000, 0.9f); // the sidechain hit
+        std::vector<MidiEvent> midi;
+        const auto out = h.run (in, { 4096 }, &midi);
+        const auto ons = noteOnsOf (midi);
+        ASSERT_EQ (ons.size(), 1u);
+        EXPECT_EQ (ons[0].sample, 2000 + 96);
+        EXPECT_EQ (out.getSample (0, 50), 0.9f);
+    }
+}
+
+TEST (Pipeline, HostileInputDoesNotKillDetection)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    auto in = clickTrain (2, 8192, { 4000 }, 0.9f);
+    in.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    in.setSample (1, 200, std::numeric_limits<float>::infinity());
+
+    // NaN automation of every parameter falls back to the defaults.
+    for (auto* p : h.proc->getParameters())
+        p->setValue (std::numeric_limits<float>::quiet_NaN());
+
+    std::vector<MidiEvent> midi;
+    h.run (in, { 8192 }, &midi);
+    const auto ons = noteOnsOf (midi);
+    ASSERT_EQ (ons.size(), 1u);
+    EXPECT_EQ (ons[0].sample, 4000 + 96);
+    EXPECT_TRUE (std::isfinite (h.proc->getDetectionFilter().section (3).z1));
+}

@@ -1,0 +1,72 @@
+#include "plugin/AllocationCounter.h"
+#include "plugin/ProcessorFixture.h"
+
+#include <random>
+
+TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 4096);
+
+    // Hits every 50 ms on both buses, incoming MIDI notes and controllers,
+    // parameters moving between blocks, bypass toggled, blocks of 0..4096.
+    const int total = 48000 * 4;
+    std::vector<int> clicks;
+    for (int p = 500; p < total; p += 2400)
+        clicks.push_back (p);
+    const auto input = testsignals::clickTrain (2, total, clicks, 0.8f);
+
+    juce::AudioBuffer<float> block (2, 4096);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+    std::mt19937 rng (3);
+    std::uniform_int_distribution<int> sizes (0, 4096);
+
+    long allocations = 0, frees = 0;
+    int pos = 0, blocks = 0, hitsBefore = h.proc->hitCount.load();
+    while (pos < total)
+    {
+        const int n = std::min (sizes (rng), total - pos);
+        block.setSize (2, n, false, false, true);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, pos, n);
+        midi.clear();
+        for (int k = 0; k < n; k += 97)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (10, 38, (juce::uint8) 100), k);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 64), k);
+        }
+
+        // Automation between blocks, as a host would deliver it.
+        h.set (ParamIds::midiIn, (float) (blocks % 3));
+        h.set (ParamIds::sampler, (float) ((blocks / 3) % 3));
+        h.set (ParamIds::lowCut, 40.0f + (float) (blocks % 7) * 30.0f);
+        h.set (ParamIds::fingerprint, (float) (blocks % 2));
+        h.set (ParamIds::bypass, blocks % 11 == 10 ? 1.0f : 0.0f);
+        h.set (ParamIds::noteLen, 5.0f + (float) (blocks % 5) * 100.0f);
+
+        {
+            alloccount::Scope scope;
+            h.proc->processBlock (block, midi);
+            allocations += scope.counts().allocations;
+            frees += scope.counts().frees;
+        }
+        pos += n;
+        ++blocks;
+    }
+
+    EXPECT_GT (h.proc->hitCount.load() - hitsBefore, 20);
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
+}
+
+TEST (RealtimeSafety, CounterSeesAnAllocation)
+{
+    // The instrument itself must work, or the test above proves nothing.
+    alloccount::Scope scope;
+    auto* p = new int (3);
+    asm volatile ("" : : "g"(p) : "memory"); // keep the pair from being elided
+    delete p;
+    EXPECT_EQ (scope.counts().allocations, 1);
+    EXPECT_EQ (scope.counts().frees, 1);
+}

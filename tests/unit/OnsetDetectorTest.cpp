@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "dsp/BlockSnapshot.h"
+#include "dsp/OnsetDetector.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+OnsetSettings defaults48k (bool fingerprintOn = false)
+{
+    RawParameters raw;
+    raw.fingerprint = fingerprintOn ? 1.0f : 0.0f;
+    const auto s = makeBlockSnapshot (raw, 48000.0, false, 0);
+    OnsetSettings o;
+    o.thresholdGain = s.thresholdGain;
+    o.scanSamples = s.scanSamples;
+    o.extendSamples = s.analysisWindow - s.scanSamples;
+    o.holdSamples = s.holdSamples;
+    o.barDecay = s.barDecay;
+    o.riseRatio = s.riseRatio;
+    return o;
+}
+
+struct Report
+{
+    int sample;
+    float peak;
+};
+
+struct Run
+{
+    std::vector<int> onsets;
+    std::vector<Report> reports;
+};
+
+Run run (OnsetDetector& d, const std::vector<float>& signal, const OnsetSettings& s)
+{
+    Run r;
+    for (int i = 0; i < (int) signal.size(); ++i)
+    {
+        float peak = -1.0f;
+        if (d.process (signal[(size_t) i], s, peak))
+            r.reports.push_back ({ i, peak });
+        if (d.onsetStarted)
+            r.onsets.push_back (i);
+    }
+    return r;
+}
+} // namespace
+
+TEST (OnsetDetector, CoefficientsBeforeAndAfterPrepare)
+{
+    OnsetDetector d;
+    EXPECT_FLOAT_EQ (d.fastAttack, 0.3f);
+    EXPECT_FLOAT_EQ (d.fastRelease, 0.01f);
+    EXPECT_FLOAT_EQ (d.slowAttack, 0.003f);
+    EXPECT_FLOAT_EQ (d.slowRelease, 0.0004f);
+
+    d.prepare (48000.0);
+    EXPECT_NEAR (d.fastAttack, 1.0 - std::exp (-1.0 / (48000.0 * 0.00005)), 1.0e-6);
+    EXPECT_NEAR (d.slowRelease, 1.0 - std::exp (-1.0 / (48000.0 * 0.06)), 1.0e-7);
+}
+
+TEST (OnsetDetector, SingleImpulseIsReportedScanSamplesLaterWithItsPeak)
+{
+    OnsetDetector d;
+    d.prepare (48000.0);
+    const auto s = defaults48k();
+    ASSERT_EQ (s.scanSamples, 96);
+    ASSERT_EQ (s.extendSamples, 0);
+
+    std::vector<float> x (2000, 0.0f);
+    x[100] = 0.5f;
+
+    float peak = 0.0f;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_FALSE (d.process (x[(size_t) i], s, peak));
+    EXPECT_FALSE (d.process (x[100], s, peak));
+    EXPECT_TRUE (d.onsetStarted);
+    EXPECT_NEAR (d.fastEnv, 0.5f * 0.3408f, 1.0e-3); // about 0.17
+
+    OnsetDetector fresh;
+    fresh.prepare (48000.0);
+    const auto r = run (fresh, x, s);
+    ASSERT_EQ (r.onsets, std::vector<int> ({ 100 }));
+    ASSERT_EQ (r.reports.size(), 1u);
+    EXPECT_EQ (r.reports[0].sample, 196);
+    EXPECT_EQ (r.reports[0].peak, 0.5f);
+}
+
+TEST (OnsetDetector, RetriggerHoldAndDecayingBar)
+{
+    const auto s = defaults48k(); // hold 1680 samples, bar decays by e^-1 per 35 ms
+    struct Case
+    {
+        const char* what;
+        int secondAt;      // samples after the first report
+        float secondLevel;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "louder, inside the hold", 1000, 0.9f, false },
+        { "louder, after the hold, above the decayed bar", 1700, 0.9f, true },
+        { "above threshold but under the decayed bar", 1700, 0.25f, false },
+        { "long after, bar gone", 20000, 0.25f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        OnsetDetector d;
+        d.prepare (48000.0);
+        std::vector<float> x (30000, 0.0f);
+        x[100] = 0.3f;
+        const int firstReport = 100 + s.scanSamples;
+        x[(size_t) (firstReport + c.secondAt)] = c.secondLevel;
+
+        const auto r = run (d, x, s);
+        EXPECT_EQ (r.reports.size(), c.accepted ? 2u : 1u) << c.what;
+        if (c.accepted && r.reports.size() == 2)
+        {
+            EXPECT_EQ (r.reports[1].sample, firstReport + c.secondAt + s.scanSamples) << c.what;
+            EXPECT_EQ (r.reports[1].peak, c.secondLevel) << c.what;
+        }
+    }
+}
+
+TEST (OnsetDetector, SlowSwellNeverTriggersButAStepDoes)
+{
+    const auto s = defaults48k();
+    std::vector<float> swell (96000), step (96000, 0.0f);
+    for (size_t i = 0; i < swell.size(); ++i)
+        swell[i] = (float) i / (float) swell.size(); // silence to full scale over two seconds
+    for (size_t i = 48000; i < step.size(); ++i)
+        step[i] = 1.0f;
+
+    OnsetDetector a, b;
+    a.prepare (48000.0);
+    b.prepare (48000.0);
+    EXPECT_TRUE (run (a, swell, s).onsets.empty());
+    EXPECT_EQ (run (b, step, s).onsets, std::vector<int> ({ 48000 }));
+}
+
+TEST (OnsetDetector, ExtensionDelaysTheReportWithoutChangingThePeak)
+{
+    std::vector<float> x (4000, 0.0f);
+    x[200] = 0.2f;
+    x[230] = 0.6f;  // inside the scan: raises the peak
+    x[400] = 0.95f; // inside the extension: must not raise it, nor start an onset
+
+    const auto plain = defaults48k (false);
+    const auto extended = defaults48k (true);
+    ASSERT_EQ (extended.extendSamples, 576 - 96);
+
+    OnsetDetector a, b;
+    a.prepare (48000.0);
+    b.prepare (48000.0);
+    const auto ra = run (a, x, plain);
+    const auto rb = run (b, x, extended);
+
+    ASSERT_EQ (rb.reports.size(), 1u);
+    ASSERT_GE (ra.reports.size(), 1u);
+    EXPECT_EQ (rb.onsets, std::vector<int> ({ 200 }));
+    EXPECT_EQ (ra.reports[0].peak, 0.6f);
+    EXPECT_EQ (rb.reports[0].peak, 0.6f);
+    EXPECT_EQ (rb.reports[0].sample - ra.reports[0].sample, 480);
+}
+
+TEST (OnsetDetector, ResetKeepsCoefficients)
+{
+    OnsetDetector d;
+    d.prepare (96000.0);
+    const float fa = d.fastAttack;
+    std::vector<float> x (500, 0.0f);
+    x[10] = 1.0f;
+    run (d, x, defaults48k());
+    d.reset();
+    EXPECT_EQ (d.fastAttack, fa);
+    EXPECT_EQ (d.fastEnv, 0.0f);
+    EXPECT_EQ (d.holdRemaining, 0);
+    EXPECT_FALSE (d.scanning || d.extending);
+}
