@@ -1,0 +1,87 @@
+// Throughput of the engine, per second of 48 kHz stereo audio, one instance on
+// one core. The "rtf" counter is the real-time factor: seconds of audio
+// processed per second of CPU.
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include "processor/ParameterIds.h"
+#include "processor/TolvaneTriggerProcessor.h"
+
+#include <random>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+// A second of noise floor with a hit every 125 ms.
+juce::AudioBuffer<float> drumSecond()
+{
+    juce::AudioBuffer<float> b (2, (int) rate);
+    std::mt19937 rng (1);
+    std::uniform_real_distribution<float> noise (-0.003f, 0.003f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (ch, i, noise (rng));
+    for (int hit = 0; hit < 8; ++hit)
+        for (int i = 0; i < 2000; ++i)
+        {
+            const int at = hit * 6000 + i;
+            const float s = 0.8f * std::exp (-i / 300.0f) * std::sin (0.07f * (float) i);
+            b.addSample (0, at, s);
+            b.addSample (1, at, s);
+        }
+    return b;
+}
+
+void setParam (TolvaneTriggerProcessor& p, const char* id, float plain)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 (plain));
+}
+
+void runSeconds (benchmark::State& state, TolvaneTriggerProcessor& proc)
+{
+    const auto audio = drumSecond();
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    for (auto _ : state)
+    {
+        for (int pos = 0; pos < audio.getNumSamples(); pos += blockSize)
+        {
+            const int n = std::min (blockSize, audio.getNumSamples() - pos);
+            block.setSize (2, n, false, false, true);
+            block.copyFrom (0, 0, audio, 0, pos, n);
+            block.copyFrom (1, 0, audio, 1, pos, n);
+            midi.clear();
+            proc.processBlock (block, midi);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+    }
+    state.counters["rtf"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_DetectionDefaults (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TolvaneTriggerProcessor proc;
+    proc.prepareToPlay (rate, blockSize);
+    runSeconds (state, proc);
+}
+BENCHMARK (BM_DetectionDefaults)->Unit (benchmark::kMillisecond);
+
+void BM_DetectionRejectBleedWindow (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TolvaneTriggerProcessor proc;
+    setParam (proc, ParamIds::fingerprint, 1.0f);
+    proc.prepareToPlay (rate, blockSize);
+    runSeconds (state, proc);
+}
+BENCHMARK (BM_DetectionRejectBleedWindow)->Unit (benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
