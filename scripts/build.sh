@@ -6,5 +6,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build}"
 shift || true
 
+# Paths inside the checkout are hashed relative to it, so a fresh clone or a
+# second work tree reuses the compiler cache of the first.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"
