@@ -21,10 +21,12 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
     detectionFilter.setSampleRate (sampleRate);
     detectionFilter.reset();
 
+    alignRings.clear();
     reportedLatency = -1;
     updateLatency();
 
     pendingNoteOffs.clear();
+    voices.reset();
 
     if (rateChanged)
     {
@@ -143,8 +145,8 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     updateTimeline();
 
-    const bool lockTaken = tryEnterSampleLock();
-    const bool samplerActive = lockTaken && s.samplerMode != SamplerMode::off;
+    const bool lockTaken = sampleLock.tryEnter();
+    samplerActive = lockTaken && s.samplerMode != SamplerMode::off;
     const bool calibrationRunning = calibrating;
 
     int nextIncoming = 0;
@@ -154,8 +156,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     {
         while (nextIncoming < numIncoming && incomingNotes[(size_t) nextIncoming].sampleIndex <= i)
         {
-            if (samplerActive)
-                startVoiceForIncomingNote (incomingNotes[(size_t) nextIncoming].velocity);
+            triggerSample (incomingNotes[(size_t) nextIncoming].velocity);
             ++nextIncoming;
         }
 
@@ -170,7 +171,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         const float x = detectionFilter.process (d);
 
         float delayedL, delayedR;
-        writeAlignRings (inL, inR, delayedL, delayedR);
+        alignRings.process (inL, inR, s.alignDelay, delayedL, delayedR);
         writeCaptureRings (inL, inR);
         pushBandAnalyser (x);
 
@@ -194,7 +195,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         ++samplePosition;
 
         float outL, outR;
-        renderVoices (outL, outR);
+        voices.render (outL, outR);
         outL += delayedL * s.originalGain;
         outR += delayedR * s.originalGain;
         if (s.listen)
@@ -208,6 +209,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
 
     publishOutputLevel (mainBus);
+    samplerActive = false;
     if (lockTaken)
-        exitSampleLock();
+        sampleLock.exit();
 }

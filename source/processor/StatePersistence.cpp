@@ -1,46 +1,141 @@
 #include "processor/TolvaneTriggerProcessor.h"
 
-// The parameter part of the saved state: the "PARAMETERS" tree with its
-// "PARAM" children, wrapped in the framework's binary form.
+namespace
+{
+const juce::Identifier samplesTag ("TRIGGER_SAMPLES");
+const juce::Identifier sampleTag ("SAMPLE");
+const juce::Identifier fingerprintTag ("TRIGGER_FINGERPRINT");
+
+// Legitimate states nest three levels deep. The XML parser recurses per level,
+// so a blob of a million nested elements would take the host down with it;
+// such data is refused before it reaches the parser.
+constexpr int maxXmlDepth = 64;
+
+bool nestingIsSane (const char* text, size_t size)
+{
+    int depth = 0;
+    for (size_t i = 0; i + 1 < size; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+        const char next = text[i + 1];
+        if (next == '/')
+            --depth;
+        else if (next != '?' && next != '!' && ++depth > maxXmlDepth)
+            return false;
+    }
+    return true;
+}
+
+double finiteOr (double value, double fallback) { return std::isfinite (value) ? value : fallback; }
+} // namespace
+
 void TolvaneTriggerProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = apvts.copyState();
+    const auto state = apvts.copyState();
     std::unique_ptr<juce::XmlElement> xml (state.createXml());
     if (xml == nullptr)
         return;
 
-    xml->setAttribute ("uiAdvanced", uiAdvanced.load() ? 1 : 0);
+    xml->setAttribute ("uiAdvanced", uiAdvanced.load() ? "1" : "0");
+
+    auto* samplesXml = xml->createNewChildElement (samplesTag);
+    for (int slot = 0; slot < kNumSlots; ++slot)
+    {
+        const auto index = (size_t) slot;
+        auto* e = samplesXml->createNewChildElement (sampleTag);
+        e->setAttribute ("slot", slot);
+        e->setAttribute ("path", getSlotInfo (slot).path);
+        e->setAttribute ("lo", slotVelLo[index].load());
+        e->setAttribute ("hi", slotVelHi[index].load());
+        e->setAttribute ("gain", (double) slotGainDb[index].load());
+        e->setAttribute ("tune", (double) slotTuneSemitones[index].load());
+    }
+
+    if (hasFingerprint.load())
+    {
+        juce::StringArray values;
+        for (const auto& v : storedFingerprint)
+            values.add (juce::String (v.load(), 6));
+        auto* fp = xml->createNewChildElement (fingerprintTag);
+        fp->setAttribute ("values", values.joinIntoString (","));
+        fp->setAttribute ("hits", fingerprintHits.load());
+    }
+
     copyXmlToBinary (*xml, destData);
 }
 
 void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    if (! nestingIsSane (static_cast<const char*> (data) + 8, (size_t) sizeInBytes - 8))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
-        return; // unusable data: keep the current state
+    // Only a parameter tree of ours is taken; anything else would replace the
+    // parameter state with a tree of another type and lose every setting.
+    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
+        return;
 
-    // Only the parameters are taken from the data; each is clamped into its
-    // range by its own parameter object, and missing ones keep their value.
-    for (auto* param : getParameters())
+    uiAdvanced = xml->getBoolAttribute ("uiAdvanced", false);
+
+    std::vector<LoadRequest> requests;
+    if (auto* samplesXml = xml->getChildByName (samplesTag))
     {
-        auto* withId = dynamic_cast<juce::RangedAudioParameter*> (param);
-        if (withId == nullptr)
-            continue;
-
-        for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        for (auto* e : samplesXml->getChildIterator())
         {
-            if (child->getStringAttribute ("id") != withId->paramID || ! child->hasAttribute ("value"))
+            if (! e->hasAttribute ("slot"))
+                continue;
+            const int slot = e->getIntAttribute ("slot");
+            if (slot < 0 || slot >= kNumSlots)
                 continue;
 
-            const double value = child->getDoubleAttribute ("value");
-            if (std::isfinite (value))
-                withId->setValueNotifyingHost (withId->convertTo0to1 ((float) value));
-            break;
+            setSlotVelocityRange (slot, e->getIntAttribute ("lo", 1), e->getIntAttribute ("hi", 127));
+            setSlotGainDb (slot, (float) juce::jlimit (-24.0, 12.0, finiteOr (e->getDoubleAttribute ("gain", 0.0), 0.0)));
+            setSlotTuneSemitones (slot, (float) juce::jlimit (-12.0, 12.0, finiteOr (e->getDoubleAttribute ("tune", 0.0), 0.0)));
+
+            const auto path = e->getStringAttribute ("path");
+            if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+                requests.push_back ({ slot, path });
         }
     }
 
-    uiAdvanced = xml->getIntAttribute ("uiAdvanced", uiAdvanced.load() ? 1 : 0) != 0;
+    if (auto* fp = xml->getChildByName (fingerprintTag))
+    {
+        const auto parts = juce::StringArray::fromTokens (fp->getStringAttribute ("values"), ",", {});
+        if (parts.size() == numBands)
+        {
+            for (int k = 0; k < numBands; ++k)
+                storedFingerprint[(size_t) k] = (float) finiteOr (parts[k].getFloatValue(), 0.0);
+            fingerprintHits = juce::jmax (0, fp->getIntAttribute ("hits", 0));
+            hasFingerprint = true;
+        }
+    }
+
+    // What is left is the parameter tree. Values that are not numbers would
+    // reach the host as NaN: those parameters fall back to their defaults.
+    for (int i = xml->getNumChildElements(); --i >= 0;)
+    {
+        auto* child = xml->getChildElement (i);
+        if (! child->hasTagName ("PARAM"))
+        {
+            xml->removeChildElement (child, true);
+            continue;
+        }
+        if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
+            child->removeAttribute ("value");
+    }
+
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+
+    if (! requests.empty())
+    {
+        {
+            const juce::ScopedLock sl (loadLock);
+            loadRequests.insert (loadRequests.end(), requests.begin(), requests.end());
+        }
+        triggerAsyncUpdate();
+    }
 }

@@ -32,6 +32,15 @@ TolvaneTriggerProcessor::TolvaneTriggerProcessor()
         paramDefault[index] = param->convertFrom0to1 (param->getDefaultValue());
     }
 
+    for (size_t k = 0; k < (size_t) kNumSlots; ++k)
+    {
+        slotVelLo[k] = 1;
+        slotVelHi[k] = 127;
+        slotGainDb[k] = 0.0f;
+        slotTuneSemitones[k] = 0.0f;
+        loadGeneration[k] = 0;
+    }
+
     pendingNoteOffs.reserve (256);
     midiScratch.ensureSize (4096);
 
@@ -42,6 +51,7 @@ TolvaneTriggerProcessor::~TolvaneTriggerProcessor()
 {
     stopTimer();
     shuttingDown = true;
+    loaderPool.removeAllJobs (true, 20000);
     cancelPendingUpdate();
 }
 
@@ -81,13 +91,42 @@ void TolvaneTriggerProcessor::timerCallback()
 {
     updateLatency();
     handOverCalibration();
-    releaseRetiredSamples();
+    releaseRetiredSamples (juce::Time::getMillisecondCounter());
 }
 
 void TolvaneTriggerProcessor::handleAsyncUpdate()
 {
-    // Slot reloads and load results are installed here once the sample slots exist.
-    reloadSamplesPending.exchange (false);
+    if (reloadSamplesPending.exchange (false))
+    {
+        for (int slot = 0; slot < kNumSlots; ++slot)
+        {
+            const auto path = getSlotInfo (slot).path;
+            if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+                startLoading (slot, juce::File (path));
+        }
+    }
+
+    std::vector<LoadRequest> requests;
+    std::vector<LoadResult> results;
+    {
+        const juce::ScopedLock sl (loadLock);
+        requests.swap (loadRequests);
+        results.swap (loadResults);
+    }
+
+    for (const auto& r : requests)
+        if (juce::File::isAbsolutePath (r.path))
+            startLoading (r.slot, juce::File (r.path));
+
+    for (auto& r : results)
+        installLoadResult (r);
+}
+
+void TolvaneTriggerProcessor::updateLatency()
+{
+    const int latency = alignLatencySamples (readRawParameters(), currentSampleRate);
+    if (reportedLatency.exchange (latency) != latency)
+        setLatencySamples (latency);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

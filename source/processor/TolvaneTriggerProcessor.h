@@ -6,12 +6,15 @@
 #include <atomic>
 #include <vector>
 
+#include "dsp/AlignDelay.h"
 #include "dsp/BlockSnapshot.h"
 #include "dsp/DetectionFilter.h"
 #include "dsp/MidiInputRouter.h"
 #include "dsp/OnsetDetector.h"
 #include "dsp/PendingNoteOff.h"
+#include "dsp/VoiceEngine.h"
 #include "processor/ParameterIds.h"
+#include "processor/SampleSlots.h"
 
 class TolvaneTriggerProcessor : public juce::AudioProcessor,
                                 public juce::AsyncUpdater,
@@ -62,11 +65,41 @@ public:
     std::atomic<float> outputLevelDb { -100.0f };
     std::atomic<int> blockCounter { 0 };
 
+    // The learned fingerprint, saved with the state.
+    static constexpr int numBands = 12;
+    std::array<std::atomic<float>, numBands> storedFingerprint {};
+    std::atomic<bool> hasFingerprint { false };
+    std::atomic<int> fingerprintHits { 0 };
+
     // Commands from the editor, taken at the start of every processed block.
     std::atomic<int> learnCommand { 0 };
     std::atomic<int> calibrationCommand { 0 };
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
+
+    //==============================================================================
+    // Sample slots (message thread).
+    void loadSample (int slot, const juce::File& file);
+    void clearSlot (int slot);
+    SlotInfo getSlotInfo (int slot) const;
+    void setSlotVelocityRange (int slot, int lo, int hi);
+    void setSlotGainDb (int slot, float dB);
+    void setSlotTuneSemitones (int slot, float semitones);
+
+    // Per-slot settings, read by the audio thread at any time.
+    std::array<std::atomic<int>, kNumSlots> slotVelLo, slotVelHi;
+    std::array<std::atomic<float>, kNumSlots> slotGainDb, slotTuneSemitones;
+
+    // Frees retired samples older than the grace period that no voice plays any
+    // more; the timer calls it with the millisecond counter.
+    void releaseRetiredSamples (juce::uint32 nowMs);
+    size_t getRetiredSampleCount() const noexcept { return retiredSamples.size(); }
+
+    // Called by loader jobs on their own thread.
+    void deliverLoadResult (LoadResult result);
+
+    const VoiceEngine& getVoices() const noexcept { return voices; }
+    int getReportedLatency() const noexcept { return reportedLatency.load(); }
 
     // The settings of the most recent processed block (audio thread only; for tests).
     const BlockSnapshot& lastBlockSnapshot() const noexcept { return snapshot; }
@@ -77,7 +110,7 @@ public:
     size_t getPendingNoteOffCount() const noexcept { return pendingNoteOffs.size(); }
 
 private:
-    double currentSampleRate = 44100.0;
+    std::atomic<double> currentSampleRate { 44100.0 };
     std::atomic<bool> reloadSamplesPending { false };
     std::atomic<bool> shuttingDown { false };
 
@@ -93,9 +126,31 @@ private:
     int64_t samplePosition = 0;
     juce::MidiBuffer midiScratch;
     std::array<IncomingNote, maxIncomingNotesPerBlock> incomingNotes {};
-    int reportedLatency = -1;
+    AlignDelay alignRings;
+    std::atomic<int> reportedLatency { -1 };
     bool fingerprintLearning = false;
     bool calibrating = false;
+    bool samplerActive = false;
+
+    // Group 5: sample slots.
+    juce::SpinLock sampleLock;
+    std::array<std::shared_ptr<TriggerSample>, kNumSlots> samples;
+    std::array<SlotInfo, kNumSlots> slotInfo;
+    // Guards slotInfo so a host may save from its own thread while the message
+    // thread replaces a path. Never held together with another lock.
+    juce::CriticalSection slotInfoLock;
+    std::array<std::atomic<int>, kNumSlots> loadGeneration;
+
+    // Group 6: voices.
+    VoiceEngine voices;
+
+    // Group 7: the loader. The pool comes last, so it is destroyed before
+    // anything its jobs touch.
+    std::vector<RetiredSample> retiredSamples;
+    juce::CriticalSection loadLock;
+    std::vector<LoadResult> loadResults;
+    std::vector<LoadRequest> loadRequests;
+    juce::ThreadPool loaderPool;
 
     //==============================================================================
     static BusesProperties busLayout();
@@ -106,6 +161,11 @@ private:
     juce::AudioBuffer<float> busBuffer (juce::AudioBuffer<float>& buffer, bool isInput, int bus) noexcept;
     void publishOutputLevel (const juce::AudioBuffer<float>& mainBus) noexcept;
     void handleHit (int sampleIndex, float peak, juce::MidiBuffer& midi) noexcept;
+    void triggerSample (int velocity) noexcept;
+    void updateLatency();
+    void startLoading (int slot, const juce::File& file);
+    void installLoadResult (LoadResult& result);
+    void retire (std::shared_ptr<TriggerSample> sample);
     void sendDueNoteOffs (int sampleIndex, juce::MidiBuffer& midi) noexcept;
 
     // Stages that other parts of the engine join into. Each is called at its
@@ -115,10 +175,6 @@ private:
     void takeCalibrationCommand (int) noexcept {}
     void closeTakeIfDisarmed() noexcept {}
     void updateTimeline() noexcept {}
-    bool tryEnterSampleLock() noexcept { return false; }
-    void exitSampleLock() noexcept {}
-    void startVoiceForIncomingNote (int /*velocity*/) noexcept {}
-    void writeAlignRings (float l, float r, float& delayedL, float& delayedR) noexcept { delayedL = l; delayedR = r; }
     void writeCaptureRings (float, float) noexcept {}
     void pushBandAnalyser (float) noexcept {}
     void startBandAccumulation() noexcept {}
@@ -128,13 +184,9 @@ private:
     void closeOpenTake() noexcept {}
     void logHitAndOpenTake (int) noexcept {}
     void feedOpenTake (float, float) noexcept {}
-    void triggerSample (int /*velocity*/) noexcept {}
-    void renderVoices (float& left, float& right) noexcept { left = right = 0.0f; }
     void updateMonitorColumn (float) noexcept {}
     void markColumn (int /*signedVelocity*/) noexcept {}
-    void updateLatency() {}
     void handOverCalibration() {}
-    void releaseRetiredSamples() {}
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneTriggerProcessor)
 };

@@ -1,0 +1,92 @@
+#include "processor/SampleDecoder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace
+{
+// Above this a header is lying; refusing it keeps a hostile file from asking
+// for gigabytes.
+constexpr double highestFileRate = 1536000.0;
+constexpr double maxSeconds = 10.0;
+constexpr int tailPadding = 64;
+
+DecodedSample failure (const char* message) { return { {}, message }; }
+} // namespace
+
+juce::String slotNameForPath (const juce::String& path)
+{
+    const auto afterSlash = path.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
+    return afterSlash.containsChar ('.') ? afterSlash.upToLastOccurrenceOf (".", false, false) : afterSlash;
+}
+
+DecodedSample decodeSampleFile (const juce::String& path, double hostRate)
+{
+    try
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+            return failure (errorNoSuchFile);
+
+        const juce::File file (path);
+        if (! file.existsAsFile())
+            return failure (errorNoSuchFile);
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+        if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
+            || reader->sampleRate > highestFileRate || reader->numChannels < 1)
+            return failure (errorUnsupportedFormat);
+
+        const int channels = (int) juce::jmin (2u, reader->numChannels);
+        const auto limit = (juce::int64) (reader->sampleRate * maxSeconds);
+        const int n = (int) juce::jmin (reader->lengthInSamples, limit);
+        if (n < 1)
+            return failure (errorUnsupportedFormat);
+
+        juce::AudioBuffer<float> decoded (channels, n + tailPadding);
+        decoded.clear();
+        if (! reader->read (&decoded, 0, n, 0, true, channels > 1))
+            return failure (errorUnsupportedFormat);
+
+        auto sample = std::make_shared<TriggerSample>();
+
+        if (std::abs (reader->sampleRate - hostRate) > 0.5 && hostRate > 0.0)
+        {
+            const double ratio = reader->sampleRate / hostRate;
+            const int outLength = (int) std::ceil ((double) n / ratio);
+            sample->buffer.setSize (channels, outLength);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                juce::LagrangeInterpolator interpolator;
+                interpolator.process (ratio, decoded.getReadPointer (ch), sample->buffer.getWritePointer (ch), outLength,
+                                      n + tailPadding, 0);
+            }
+        }
+        else
+        {
+            sample->buffer.setSize (channels, n);
+            for (int ch = 0; ch < channels; ++ch)
+                sample->buffer.copyFrom (ch, 0, decoded, ch, 0, n);
+        }
+
+        // A file can decode to non-finite values; they would poison every mix they reach.
+        for (int ch = 0; ch < sample->buffer.getNumChannels(); ++ch)
+        {
+            auto* d = sample->buffer.getWritePointer (ch);
+            for (int i = 0; i < sample->buffer.getNumSamples(); ++i)
+                if (! std::isfinite (d[i]))
+                    d[i] = 0.0f;
+        }
+
+        return { std::move (sample), {} };
+    }
+    catch (...)
+    {
+        // Out of memory or a misbehaving reader: the slot shows the error, the
+        // plug-in lives on.
+        return failure (errorUnsupportedFormat);
+    }
+}
