@@ -29,3 +29,32 @@ std::vector<int> randomBlockSizes (int total, int lo, int hi, uint32_t seed)
     return sizes;
 }
 } // namespace testsignals
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace testsignals
+{
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (! stream->openedOk())
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+TempFolder::TempFolder()
+    : dir (juce::File::getSpecialLocation (juce::File::tempDirectory)
+               .getChildFile ("tolvane-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
+{
+    dir.createDirectory();
+}
+
+TempFolder::~TempFolder() { dir.deleteRecursively(); }
+} // namespace testsignals

@@ -19,3 +19,17 @@ struct MidiEvent
     uint8_t status, data1, data2;
 };
 } // namespace testsignals
+
+namespace testsignals
+{
+// Writes a WAV file for the loader to read (24-bit unless told otherwise).
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 24);
+
+// A scratch folder that is removed with the object.
+struct TempFolder
+{
+    TempFolder();
+    ~TempFolder();
+    juce::File dir;
+};
+} // namespace testsignals

@@ -1,0 +1,132 @@
+#include "plugin/SlotFixture.h"
+
+using testsignals::TempFolder;
+
+TEST (Slots, LoadReplaceClearAndErrors)
+{
+    TempFolder tmp;
+    const auto a = writeConstantWav (tmp.dir.getChildFile ("A.wav"), 1, 4800, 0.25f, 48000.0);
+    const auto b = writeConstantWav (tmp.dir.getChildFile ("Kick B.wav"), 2, 2400, 0.5f, 48000.0);
+    const auto text = tmp.dir.getChildFile ("text.wav");
+    text.replaceWithText ("plain words");
+
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 512);
+
+    // A then B into one slot: only B is installed, whichever decode finishes first.
+    p.loadSample (3, a);
+    p.loadSample (3, b);
+    EXPECT_TRUE (p.getSlotInfo (3).loading);
+    EXPECT_EQ (p.getSlotInfo (3).name, "Kick B");
+    ASSERT_TRUE (settleLoads (p));
+    auto info = p.getSlotInfo (3);
+    EXPECT_TRUE (info.loaded);
+    EXPECT_FALSE (info.loading);
+    EXPECT_EQ (info.path, b.getFullPathName());
+    EXPECT_TRUE (info.error.isEmpty());
+
+    // A stale result arriving late (the load of A finishing last) is dropped.
+    p.deliverLoadResult ({ 3, 1, std::make_shared<TriggerSample>(), {} });
+    p.handleUpdateNowIfNeeded();
+    EXPECT_EQ (p.getSlotInfo (3).path, b.getFullPathName());
+    EXPECT_EQ (p.getRetiredSampleCount(), 0u);
+
+    // A failed load on a loaded slot empties it, retires the old sample and shows the error.
+    p.loadSample (3, text);
+    ASSERT_TRUE (settleLoads (p));
+    info = p.getSlotInfo (3);
+    EXPECT_FALSE (info.loaded);
+    EXPECT_EQ (info.error, "Formato no soportado");
+    EXPECT_EQ (info.name, "text");
+    EXPECT_EQ (p.getRetiredSampleCount(), 1u);
+
+    p.loadSample (4, tmp.dir);
+    ASSERT_TRUE (settleLoads (p));
+    EXPECT_EQ (p.getSlotInfo (4).error, "No existe el archivo");
+
+    // Clear while a load is under way: the slot stays empty when it finishes.
+    p.loadSample (5, a);
+    p.clearSlot (5);
+    ASSERT_TRUE (settleLoads (p));
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    p.handleUpdateNowIfNeeded();
+    info = p.getSlotInfo (5);
+    EXPECT_FALSE (info.loaded || info.loading);
+    EXPECT_TRUE (info.path.isEmpty() && info.name.isEmpty() && info.error.isEmpty());
+
+    // Slot numbers outside 0..7 are clamped.
+    p.loadSample (42, a);
+    ASSERT_TRUE (settleLoads (p));
+    EXPECT_TRUE (p.getSlotInfo (7).loaded);
+}
+
+TEST (Slots, SettersClamp)
+{
+    TolvaneTriggerProcessor p;
+    struct Case
+    {
+        int lo, hi, expectedLo, expectedHi;
+    };
+    for (const auto& c : { Case { 100, 20, 20, 100 }, Case { 0, 300, 1, 127 }, Case { -5, -9, 1, 1 }, Case { 64, 64, 64, 64 } })
+    {
+        p.setSlotVelocityRange (2, c.lo, c.hi);
+        EXPECT_EQ (p.slotVelLo[2].load(), c.expectedLo);
+        EXPECT_EQ (p.slotVelHi[2].load(), c.expectedHi);
+    }
+    p.setSlotGainDb (-3, 40.0f);
+    EXPECT_EQ (p.slotGainDb[0].load(), 12.0f);
+    p.setSlotGainDb (9, -100.0f);
+    EXPECT_EQ (p.slotGainDb[7].load(), -24.0f);
+    p.setSlotTuneSemitones (1, -20.0f);
+    EXPECT_EQ (p.slotTuneSemitones[1].load(), -12.0f);
+    p.setSlotTuneSemitones (1, std::nanf (""));
+    EXPECT_EQ (p.slotTuneSemitones[1].load(), 0.0f);
+}
+
+TEST (Slots, RateChangeReloadsEverySlotWhoseFileExists)
+{
+    TempFolder tmp;
+    const auto a = writeConstantWav (tmp.dir.getChildFile ("a.wav"), 1, 44100, 0.1f, 44100.0);
+    const auto gone = writeConstantWav (tmp.dir.getChildFile ("gone.wav"), 1, 44100, 0.1f, 44100.0);
+
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (44100.0, 512);
+    p.loadSample (0, a);
+    p.loadSample (1, gone);
+    ASSERT_TRUE (settleLoads (p));
+    gone.deleteFile();
+
+    // 0.3 Hz: nothing reloads.
+    p.prepareToPlay (44100.3, 512);
+    ASSERT_TRUE (settleLoads (p));
+    EXPECT_EQ (p.getRetiredSampleCount(), 0u);
+
+    // 44.1 -> 48 kHz: slot 0 reloads at the new rate; slot 1 keeps what it holds.
+    // (A reload can finish before the update that started it returns, so only
+    // the outcome is checked: the old version of slot 0 is retired.)
+    p.prepareToPlay (48000.0, 512);
+    p.handleUpdateNowIfNeeded();
+    EXPECT_FALSE (p.getSlotInfo (1).loading);
+    ASSERT_TRUE (settleLoads (p));
+    EXPECT_TRUE (p.getSlotInfo (0).loaded);
+    EXPECT_TRUE (p.getSlotInfo (1).loaded);
+    EXPECT_EQ (p.getRetiredSampleCount(), 1u); // the 44.1 kHz version of slot 0
+}
+
+TEST (Slots, ClosingDuringALongLoadNeitherCrashesNorInstalls)
+{
+    TempFolder tmp;
+    // Long enough that decoding is still running when the processor goes.
+    const auto big = writeConstantWav (tmp.dir.getChildFile ("big.wav"), 2, 96000 * 10, 0.2f, 96000.0);
+    for (int round = 0; round < 5; ++round)
+    {
+        auto p = std::make_unique<TolvaneTriggerProcessor>();
+        p->prepareToPlay (44100.0, 512);
+        for (int s = 0; s < kNumSlots; ++s)
+            p->loadSample (s, big);
+        p.reset();
+    }
+    SUCCEED();
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "common/Signals.h"
+#include "processor/SampleDecoder.h"
+
+using testsignals::TempFolder;
+using testsignals::writeWav;
+
+namespace
+{
+juce::AudioBuffer<float> sine (int channels, int length, double rate, double freq = 440.0)
+{
+    juce::AudioBuffer<float> b (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            b.setSample (ch, i, (float) (0.5 * std::sin (2.0 * M_PI * freq * i / rate)) * (ch == 0 ? 1.0f : -1.0f));
+    return b;
+}
+} // namespace
+
+TEST (SampleDecoder, LengthsChannelsAndResampling)
+{
+    TempFolder tmp;
+    struct Case
+    {
+        const char* what;
+        int channels, length;
+        double fileRate, hostRate;
+        int expectedChannels, expectedLength;
+    };
+    const Case cases[] = {
+        { "96 kHz file at a 48 kHz host", 2, 9601, 96000.0, 48000.0, 2, 4801 }, // ceil(9601 / 2)
+        { "same rate copies", 1, 5000, 48000.0, 48000.0, 1, 5000 },
+        { "0.4 Hz apart copies", 2, 5000, 48000.0, 48000.4, 2, 5000 },
+        { "30 s file keeps its first 10 s", 1, 8000 * 30, 8000.0, 8000.0, 1, 80000 },
+        { "4 channels load as 2", 4, 1000, 44100.0, 44100.0, 2, 1000 },
+        { "44.1 kHz up to 48 kHz", 1, 44100, 44100.0, 48000.0, 1, 48000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = tmp.dir.getChildFile ("in.wav");
+        const auto audio = sine (c.channels, c.length, c.fileRate);
+        ASSERT_TRUE (writeWav (file, audio, c.fileRate)) << c.what;
+
+        const auto decoded = decodeSampleFile (file.getFullPathName(), c.hostRate);
+        ASSERT_NE (decoded.sample, nullptr) << c.what << ": " << decoded.error;
+        EXPECT_TRUE (decoded.error.isEmpty());
+        EXPECT_EQ (decoded.sample->buffer.getNumChannels(), c.expectedChannels) << c.what;
+        EXPECT_EQ (decoded.sample->buffer.getNumSamples(), c.expectedLength) << c.what;
+
+        if (std::abs (c.fileRate - c.hostRate) <= 0.5)
+        {
+            for (int i = 0; i < std::min (c.length, 300); ++i)
+                ASSERT_NEAR (decoded.sample->buffer.getSample (0, i), audio.getSample (0, i), 1.0e-6f) << c.what;
+        }
+    }
+
+    // Resampled audio keeps its pitch: the 96 kHz sine at 48 kHz still crosses zero every 48000/880 samples.
+    const auto file = tmp.dir.getChildFile ("hi.wav");
+    ASSERT_TRUE (writeWav (file, sine (1, 96000, 96000.0, 1000.0), 96000.0));
+    const auto d = decodeSampleFile (file.getFullPathName(), 48000.0);
+    ASSERT_NE (d.sample, nullptr);
+    int crossings = 0;
+    for (int i = 1000; i < 47000; ++i)
+        crossings += (d.sample->buffer.getSample (0, i - 1) < 0.0f) != (d.sample->buffer.getSample (0, i) < 0.0f);
+    EXPECT_NEAR (crossings, 2 * 1000 * 46000 / 48000, 2);
+}
+
+TEST (SampleDecoder, Failures)
+{
+    TempFolder tmp;
+    const auto text = tmp.dir.getChildFile ("notes.wav");
+    text.replaceWithText ("this is not audio at all, just text in a file called .wav");
+    const auto emptyWav = tmp.dir.getChildFile ("empty.wav");
+    ASSERT_TRUE (writeWav (emptyWav, juce::AudioBuffer<float> (1, 0), 48000.0));
+    const auto folder = tmp.dir.getChildFile ("folder.wav");
+    folder.createDirectory();
+
+    const std::pair<juce::String, const char*> cases[] = {
+        { text.getFullPathName(), "Formato no soportado" },
+        { emptyWav.getFullPathName(), "Formato no soportado" },
+        { folder.getFullPathName(), "No existe el archivo" },
+        { tmp.dir.getChildFile ("missing.wav").getFullPathName(), "No existe el archivo" },
+        { "", "No existe el archivo" },
+        { "relative/path.wav", "No existe el archivo" },
+    };
+    for (const auto& [path, message] : cases)
+    {
+        const auto d = decodeSampleFile (path, 48000.0);
+        EXPECT_EQ (d.sample, nullptr) << path;
+        EXPECT_EQ (d.error, message) << path;
+    }
+}
+
+TEST (SampleDecoder, SlotNames)
+{
+    EXPECT_EQ (slotNameForPath ("/home/me/kits/Snare Hard.wav"), "Snare Hard");
+    EXPECT_EQ (slotNameForPath ("C:\\kits\\kick.v2.flac"), "kick.v2");
+    EXPECT_EQ (slotNameForPath ("/home/me/noext"), "noext");
+}

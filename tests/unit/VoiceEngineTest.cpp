@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "dsp/VoiceEngine.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+struct TestSample
+{
+    std::vector<float> left, right;
+};
+
+std::array<SlotPlayback, 8> slotsFor (const std::vector<const TestSample*>& samples)
+{
+    std::array<SlotPlayback, 8> slots {};
+    for (size_t k = 0; k < samples.size(); ++k)
+        if (samples[k] != nullptr)
+        {
+            slots[k].owner = samples[k];
+            slots[k].left = samples[k]->left.data();
+            slots[k].right = samples[k]->right.empty() ? samples[k]->left.data() : samples[k]->right.data();
+            slots[k].length = (int) samples[k]->left.size();
+        }
+    return slots;
+}
+
+TestSample ramp (int length)
+{
+    TestSample s;
+    for (int i = 0; i < length; ++i)
+        s.left.push_back ((float) i);
+    return s;
+}
+
+TestSample constant (int length, float value)
+{
+    TestSample s;
+    s.left.assign ((size_t) length, value);
+    return s;
+}
+
+VoiceStartSettings fullGain()
+{
+    VoiceStartSettings v;
+    v.velSens = 0.0f;
+    return v;
+}
+} // namespace
+
+TEST (VoiceEngine, SlotChoiceRoundRobinAndRanges)
+{
+    const auto a = constant (100, 1.0f), b = constant (100, 1.0f), c = constant (100, 1.0f);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> ranges; // per loaded slot
+        std::vector<int> velocities;
+        std::vector<int> expectedSlots;
+    };
+    const Case cases[] = {
+        { "two full ranges alternate", { { 1, 127 }, { 1, 127 } }, { 100, 100, 100, 100 }, { 0, 1, 0, 1 } },
+        { "three full ranges rotate", { { 1, 127 }, { 1, 127 }, { 1, 127 } }, { 90, 90, 90, 90, 90, 90 }, { 0, 1, 2, 0, 1, 2 } },
+        { "split ranges do not rotate", { { 1, 80 }, { 81, 127 } }, { 80, 81, 80, 80, 81 }, { 0, 1, 0, 0, 1 } },
+        { "overlap goes to the one used longer ago", { { 1, 100 }, { 50, 127 } }, { 20, 60, 60, 110, 60 }, { 0, 1, 0, 1, 0 } },
+        { "no slot fits", { { 1, 10 } }, { 50 }, { -1 } },
+    };
+
+    for (const auto& c_ : cases)
+    {
+        VoiceEngine engine;
+        const TestSample* all[] = { &a, &b, &c };
+        std::vector<const TestSample*> loaded (all, all + c_.ranges.size());
+        auto slots = slotsFor (loaded);
+        for (size_t k = 0; k < c_.ranges.size(); ++k)
+        {
+            slots[k].velLo = c_.ranges[k].first;
+            slots[k].velHi = c_.ranges[k].second;
+        }
+        std::vector<int> got;
+        for (int v : c_.velocities)
+            got.push_back (engine.trigger (v, slots, fullGain()));
+        EXPECT_EQ (got, c_.expectedSlots) << c_.what;
+    }
+}
+
+TEST (VoiceEngine, OffsetsTuningAndInterpolation)
+{
+    const auto r = ramp (4000);
+    auto slots = slotsFor ({ &r });
+
+    struct Case
+    {
+        const char* what;
+        double offsetSamples;
+        float tune;
+        int silentSamples;
+        float firstValue;
+        float step;
+    };
+    const Case cases[] = {
+        { "no offset plays from the start", 0.0, 0.0f, 0, 0.0f, 1.0f },
+        { "+10 ms at 48 kHz waits 480 samples", 480.0, 0.0f, 480, 0.0f, 1.0f },
+        { "-10 ms with +12 semitones skips 960 source samples", -480.0, 12.0f, 0, 960.0f, 2.0f },
+        { "-12 semitones reads at half speed", 0.0, -12.0f, 0, 0.0f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceEngine engine;
+        slots[0].tuneSemitones = c.tune;
+        auto settings = fullGain();
+        settings.offsetSamples = c.offsetSamples;
+        ASSERT_EQ (engine.trigger (64, slots, settings), 0);
+
+        float l = 0, rr = 0;
+        for (int i = 0; i < c.silentSamples; ++i)
+        {
+            engine.render (l, rr);
+            ASSERT_EQ (l, 0.0f) << c.what;
+        }
+        std::vector<float> out;
+        for (int i = 0; i < 20; ++i)
+        {
+            engine.render (l, rr);
+            out.push_back (l);
+        }
+        EXPECT_NEAR (out[0], c.firstValue, 1.0e-3f) << c.what;
+        EXPECT_NEAR (out[10], c.firstValue + 10.0f * c.step, 1.0e-3f) << c.what; // Hermite keeps a straight line straight
+    }
+
+    // Between samples the curve passes through neighbours exactly at integer positions.
+    const float s[] = { 0.0f, 1.0f, -1.0f, 0.5f };
+    EXPECT_EQ (VoiceEngine::hermite (s, 4, 2.0), -1.0f);
+    EXPECT_NEAR (VoiceEngine::hermite (s, 4, 1.5), 0.0f, 0.2f);
+}
+
+TEST (VoiceEngine, GainVelocitySensitivityAndPolarity)
+{
+    const auto one = constant (1000, 1.0f);
+    auto slots = slotsFor ({ &one });
+
+    struct Case
+    {
+        const char* what;
+        float velSens;
+        int velocity;
+        float slotGainDb, sampleGain, polarity;
+        float expected;
+    };
+    const Case cases[] = {
+        { "0 % plays full gain at any velocity", 0.0f, 10, 0.0f, 1.0f, 1.0f, 1.0f },
+        { "100 % scales by velocity", 1.0f, 64, 0.0f, 1.0f, 1.0f, 64.0f / 127.0f },
+        { "60 % mixes the two", 0.6f, 127, 0.0f, 1.0f, 1.0f, 1.0f },
+        { "slot gain and sample level multiply", 0.0f, 100, -6.0f, 2.0f, 1.0f, 2.0f * 0.501187f },
+        { "polarity inverts", 0.0f, 100, 0.0f, 1.0f, -1.0f, -1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        VoiceEngine engine;
+        slots[0].gainDb = c.slotGainDb;
+        VoiceStartSettings s;
+        s.velSens = c.velSens;
+        s.sampleGain = c.sampleGain;
+        s.polaritySign = c.polarity;
+        engine.trigger (c.velocity, slots, s);
+        float l, r;
+        engine.render (l, r);
+        EXPECT_NEAR (l, c.expected, 1.0e-5f) << c.what;
+        EXPECT_EQ (l, r) << c.what; // a mono sample feeds both sides
+    }
+}
+
+TEST (VoiceEngine, ChokeFadeAndStealing)
+{
+    const auto one = constant (48000, 1.0f);
+    auto slots = slotsFor ({ &one });
+
+    // Choke: the sounding voice fades over 192 samples (N/N ... 1/N) while the new one plays at full gain.
+    {
+        VoiceEngine engine;
+        auto s = fullGain();
+        s.choke = true;
+        s.fadeSamples = 192;
+        engine.trigger (100, slots, s);
+        float l, r;
+        for (int i = 0; i < 10; ++i)
+            engine.render (l, r);
+        engine.trigger (100, slots, s);
+        std::vector<float> out;
+        for (int i = 0; i < 200; ++i)
+        {
+            engine.render (l, r);
+            out.push_back (l);
+        }
+        EXPECT_NEAR (out[0], 1.0f + 1.0f, 1.0e-6f);
+        EXPECT_NEAR (out[1], 1.0f + 191.0f / 192.0f, 1.0e-6f);
+        EXPECT_NEAR (out[191], 1.0f + 1.0f / 192.0f, 1.0e-6f);
+        EXPECT_NEAR (out[192], 1.0f, 1.0e-6f);
+        EXPECT_EQ (engine.activeVoices(), 1);
+    }
+
+    // A voice still waiting out its offset is removed by a choke without a fade.
+    {
+        VoiceEngine engine;
+        auto s = fullGain();
+        s.choke = true;
+        s.offsetSamples = 480.0;
+        engine.trigger (100, slots, s);
+        s.offsetSamples = 0.0;
+        engine.trigger (100, slots, s);
+        EXPECT_EQ (engine.activeVoices(), 1);
+    }
+
+    // Seventeen overlapping hits: the seventeenth takes over the first voice.
+    {
+        VoiceEngine engine;
+        for (int k = 0; k < 16; ++k)
+            engine.trigger (10 + k, slots, fullGain());
+        const auto firstOrder = engine.voice (0).startOrder;
+        EXPECT_EQ (engine.activeVoices(), 16);
+        engine.trigger (127, slots, fullGain());
+        EXPECT_EQ (engine.activeVoices(), 16);
+        EXPECT_GT (engine.voice (0).startOrder, firstOrder);
+        for (int v = 1; v < 16; ++v)
+            EXPECT_LT (engine.voice (v).startOrder, engine.voice (0).startOrder);
+    }
+}
+
+TEST (VoiceEngine, PublishesTheSamplesItPlays)
+{
+    const auto shortSample = constant (3, 1.0f), empty = constant (0, 1.0f);
+    VoiceEngine engine;
+    auto slots = slotsFor ({ &shortSample });
+    engine.trigger (100, slots, fullGain());
+    EXPECT_TRUE (engine.isPlaying (&shortSample));
+    float l, r;
+    for (int i = 0; i < 3; ++i)
+        engine.render (l, r);
+    EXPECT_TRUE (engine.isPlaying (&shortSample)); // finished reading, not yet noticed
+    engine.render (l, r);
+    EXPECT_FALSE (engine.isPlaying (&shortSample));
+
+    // A zero-length sample ends on its first rendered sample.
+    auto emptySlots = slotsFor ({ &empty });
+    engine.trigger (100, emptySlots, fullGain());
+    engine.render (l, r);
+    EXPECT_EQ (l, 0.0f);
+    EXPECT_EQ (engine.activeVoices(), 0);
+
+    engine.trigger (100, slots, fullGain());
+    engine.reset();
+    EXPECT_FALSE (engine.isPlaying (&shortSample));
+}
