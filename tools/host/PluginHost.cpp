@@ -107,6 +107,101 @@ bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidecha
     return plugin.setBusesLayout (layout);
 }
 
+void pumpMessages (int milliseconds)
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        mm->runDispatchLoopUntil (milliseconds);
+}
+
+std::unique_ptr<juce::XmlElement> readPluginStateXml (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    const auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock blob;
+    if (! blob.fromBase64Encoding (component->getAllSubText()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
+
+bool writePluginStateXml (juce::AudioPluginInstance& plugin, const juce::XmlElement& pluginState)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return false;
+
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (pluginState, blob);
+    component->deleteAllTextElements();
+    component->addTextElement (blob.toBase64Encoding());
+
+    juce::MemoryBlock updated;
+    juce::AudioProcessor::copyXmlToBinary (*head, updated);
+    plugin.setStateInformation (updated.getData(), (int) updated.getSize());
+    return true;
+}
+
+bool loadSlots (juce::AudioPluginInstance& plugin, const std::vector<SlotSetting>& slots, juce::String& error)
+{
+    if (slots.empty())
+        return true;
+
+    // Read every file here first: a user gets a clear message now, and the time
+    // it takes tells how long the plug-in's own loader needs.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    for (const auto& s : slots)
+    {
+        const juce::File f (s.path);
+        std::unique_ptr<juce::AudioFormatReader> reader (f.existsAsFile() ? formats.createReaderFor (f) : nullptr);
+        if (reader == nullptr)
+        {
+            error = "slot " + juce::String (s.slot + 1) + ": cannot read " + s.path;
+            return false;
+        }
+        juce::AudioBuffer<float> scratch ((int) juce::jmin (2u, reader->numChannels),
+                                          (int) juce::jmin<juce::int64> (reader->lengthInSamples, (juce::int64) (reader->sampleRate * 10.0)));
+        reader->read (&scratch, 0, scratch.getNumSamples(), 0, true, true);
+    }
+    const double readMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+    auto xml = readPluginStateXml (plugin);
+    auto* samples = xml != nullptr ? xml->getChildByName ("TRIGGER_SAMPLES") : nullptr;
+    if (samples == nullptr)
+    {
+        error = "the plug-in's state has no sample slots";
+        return false;
+    }
+
+    for (const auto& s : slots)
+        for (auto* e : samples->getChildIterator())
+            if (e->getIntAttribute ("slot", -1) == s.slot)
+            {
+                e->setAttribute ("path", s.path);
+                e->setAttribute ("lo", s.lo);
+                e->setAttribute ("hi", s.hi);
+                e->setAttribute ("gain", (double) s.gainDb);
+                e->setAttribute ("tune", (double) s.tuneSemitones);
+            }
+
+    if (! writePluginStateXml (plugin, *xml))
+    {
+        error = "the plug-in did not take its state";
+        return false;
+    }
+
+    pumpMessages (300 + (int) (3.0 * readMs));
+    return true;
+}
+
 RenderResult render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& main,
                      const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
                      const std::vector<MidiEventRecord>& midiIn)
@@ -120,7 +215,8 @@ RenderResult render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<
 
     plugin.setNonRealtime (true);
     plugin.prepareToPlay (sampleRate, policy.largest());
-    result.latencySamples = plugin.getLatencySamples();
+    // The plug-in announces a latency change from its message thread, as in a DAW.
+    pumpMessages (50);
 
     result.audio.setSize (juce::jmax (1, outCh), total);
     result.audio.clear();

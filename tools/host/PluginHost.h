@@ -53,8 +53,33 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
 bool setParameterFromText (juce::AudioPluginInstance& plugin, const juce::String& idOrName, const juce::String& text,
                            juce::String& error);
 
+// The plug-in's own state inside the host's VST3 state blob: a host keeps the
+// component's state as base64 text under "IComponent".
+std::unique_ptr<juce::XmlElement> readPluginStateXml (juce::AudioPluginInstance& plugin);
+bool writePluginStateXml (juce::AudioPluginInstance& plugin, const juce::XmlElement& pluginState);
+
+// One slot of the plug-in's sample player as the renderer sets it up.
+struct SlotSetting
+{
+    int slot = 0;
+    juce::String path;
+    int lo = 1, hi = 127;
+    float gainDb = 0.0f, tuneSemitones = 0.0f;
+};
+
+// Puts sample files and their settings into the plug-in's slots through its
+// saved state, the one door a VST3 host has, then runs the message loop while
+// the plug-in loads them in the background. Call after prepareToPlay, so the
+// files load at the rate that will be used. Checks every file first and says
+// which one cannot be read.
+bool loadSlots (juce::AudioPluginInstance& plugin, const std::vector<SlotSetting>& slots, juce::String& error);
+
 // Main bus channels (1 or 2) and sidechain channels (0 disables it).
 bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidechainChannels);
+
+// Runs the message loop for a while, so the plug-in's timer and background
+// work get their turn.
+void pumpMessages (int milliseconds);
 
 // Prepares the plug-in and runs `main` (and `sidechain`, when given) through
 // it block by block, feeding `midiIn` at its absolute positions.

@@ -23,12 +23,19 @@ const char* usage = R"(usage: tolvane-render [options] [param=value ...]
   --block MIN-MAX      block size drawn per block from MIN..MAX (0 allowed)
   --seed N             seed for random block sizes (default 1)
   --rate HZ            run the plug-in at this rate (the input is resampled)
+  --slot N FILE        load a sample into slot N (1..8) of the plug-in's sampler
+  --slot-range N LO-HI velocities that play slot N (default 1-127)
+  --slot-gain N DB     slot N's gain, -24..12 dB
+  --slot-tune N ST     slot N's tuning, -12..12 semitones
   --plugin PATH        the .vst3 bundle (default: $TOLVANE_VST3, the build, ~/.vst3)
   --quiet              do not list every hit
   --list               print what a host sees: identity, buses, parameters
 
 Parameters are set by ID or name, as text a user would type:
   threshold=-24 note=36 channel=1 sampler=Replace
+
+Replace the drums of a track with a sample, aligned:
+  tolvane-render --in snare.wav --out replaced.wav --slot 1 mysnare.wav sampler=Replace align=On
 )";
 
 struct Options
@@ -39,6 +46,7 @@ struct Options
     bool list = false, quiet = false;
     juce::StringPairArray params;
     juce::StringArray paramOrder;
+    std::map<int, SlotSetting> slots;
 };
 
 bool parse (int argc, char** argv, Options& o, juce::String& error)
@@ -68,6 +76,27 @@ bool parse (int argc, char** argv, Options& o, juce::String& error)
         else if (arg == "--seed") o.block.seed = (uint32_t) next().getLargeIntValue();
         else if (arg == "--list") o.list = true;
         else if (arg == "--quiet") o.quiet = true;
+        else if (arg.startsWith ("--slot"))
+        {
+            const int n = next().getIntValue();
+            if (n < 1 || n > 8)
+            {
+                error = arg + " takes a slot number from 1 to 8";
+                return false;
+            }
+            auto& slot = o.slots[n - 1];
+            slot.slot = n - 1;
+            const auto v = next();
+            if (arg == "--slot") slot.path = cwd.getChildFile (v).getFullPathName();
+            else if (arg == "--slot-range")
+            {
+                slot.lo = v.upToFirstOccurrenceOf ("-", false, false).getIntValue();
+                slot.hi = v.fromFirstOccurrenceOf ("-", false, false).getIntValue();
+            }
+            else if (arg == "--slot-gain") slot.gainDb = v.getFloatValue();
+            else if (arg == "--slot-tune") slot.tuneSemitones = v.getFloatValue();
+            else error = "unknown argument " + arg;
+        }
         else if (arg == "--block")
         {
             const auto v = next();
@@ -235,6 +264,30 @@ int run (const Options& o)
         }
         auto* p = findParameter (*plugin, key);
         std::cout << "set " << key << " = " << (p->getCurrentValueAsText() + " " + p->getLabel()).trim() << "\n";
+    }
+
+    if (! o.slots.empty())
+    {
+        std::vector<SlotSetting> slots;
+        for (const auto& [index, slot] : o.slots)
+        {
+            if (slot.path.isEmpty())
+            {
+                std::cerr << "tolvane-render: slot " << (index + 1) << " has settings but no --slot file\n";
+                return 2;
+            }
+            slots.push_back (slot);
+        }
+        // Prepared first, so the samples load at the rate of the render.
+        plugin->prepareToPlay (rate, o.block.largest());
+        if (! loadSlots (*plugin, slots, error))
+        {
+            std::cerr << "tolvane-render: " << error << "\n";
+            return 2;
+        }
+        for (const auto& s : slots)
+            std::cout << "slot " << (s.slot + 1) << ": " << juce::File (s.path).getFileName() << ", velocities " << s.lo
+                      << "-" << s.hi << ", " << s.gainDb << " dB, " << s.tuneSemitones << " st\n";
     }
 
     const auto result = render (*plugin, main, side.getNumSamples() > 0 ? &side : nullptr, rate, o.block);

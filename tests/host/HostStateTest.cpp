@@ -1,0 +1,90 @@
+#include "host/HostFixture.h"
+
+#include "common/Signals.h"
+
+using namespace tolvane::host;
+
+TEST (HostState, FreshStateRestoresUnchanged)
+{
+    auto a = loadBuiltPlugin();
+    ASSERT_NE (a, nullptr);
+    const auto fresh = readPluginStateXml (*a);
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_EQ (fresh->getTagName(), "PARAMETERS");
+    EXPECT_EQ (fresh->getStringAttribute ("uiAdvanced"), "0");
+    EXPECT_EQ (fresh->getChildByName ("TRIGGER_FINGERPRINT"), nullptr);
+    const auto* samples = fresh->getChildByName ("TRIGGER_SAMPLES");
+    ASSERT_NE (samples, nullptr);
+    EXPECT_EQ (samples->getNumChildElements(), 8);
+    int slot = 0;
+    for (auto* e : samples->getChildIterator())
+    {
+        EXPECT_EQ (e->getIntAttribute ("slot", -1), slot++);
+        EXPECT_EQ (e->getStringAttribute ("path"), "");
+        EXPECT_EQ (e->getIntAttribute ("lo"), 1);
+        EXPECT_EQ (e->getIntAttribute ("hi"), 127);
+        EXPECT_EQ (e->getDoubleAttribute ("gain"), 0.0);
+        EXPECT_EQ (e->getDoubleAttribute ("tune"), 0.0);
+    }
+
+    auto b = loadBuiltPlugin();
+    ASSERT_NE (b, nullptr);
+    ASSERT_TRUE (writePluginStateXml (*b, *fresh));
+    EXPECT_TRUE (readPluginStateXml (*b)->isEquivalentTo (fresh.get(), false));
+}
+
+TEST (HostState, EverythingComesBackThroughTheHostCalls)
+{
+    testsignals::TempFolder tmp;
+    juce::AudioBuffer<float> audio (2, 2000);
+    audio.clear();
+    const auto kick = tmp.dir.getChildFile ("kick.wav");
+    const auto snare = tmp.dir.getChildFile ("snare soft.wav");
+    ASSERT_TRUE (testsignals::writeWav (kick, audio, 48000.0));
+    ASSERT_TRUE (testsignals::writeWav (snare, audio, 48000.0));
+
+    juce::MemoryBlock hostState;
+    std::unique_ptr<juce::XmlElement> saved;
+    {
+        auto a = loadBuiltPlugin();
+        ASSERT_NE (a, nullptr);
+        a->prepareToPlay (48000.0, 512);
+        // Every parameter off its default.
+        for (auto* p : a->getParameters())
+            if (dynamic_cast<juce::HostedAudioProcessorParameter*> (p) != nullptr
+                && p->getName (64) != "Bypass")
+                p->setValueNotifyingHost (p->getDefaultValue() > 0.5f ? 0.25f : 0.75f);
+
+        auto xml = readPluginStateXml (*a);
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("uiAdvanced", "1");
+        auto* fp = xml->createNewChildElement ("TRIGGER_FINGERPRINT");
+        fp->setAttribute ("values", "0.100000,0.200000,0.300000,0.400000,0.500000,0.400000,0.300000,0.200000,0.100000,0.050000,0.025000,0.012500");
+        fp->setAttribute ("hits", 17);
+        ASSERT_TRUE (writePluginStateXml (*a, *xml));
+
+        juce::String error;
+        ASSERT_TRUE (loadSlots (*a, { { 0, kick.getFullPathName(), 90, 127, -3.5f, 2.0f },
+                                      { 6, snare.getFullPathName(), 1, 89, 12.0f, -12.0f } }, error)) << error;
+        a->getStateInformation (hostState);
+        saved = readPluginStateXml (*a);
+        a->releaseResources();
+    }
+    ASSERT_NE (saved, nullptr);
+    const auto* slot0 = saved->getChildByName ("TRIGGER_SAMPLES")->getChildElement (0);
+    EXPECT_EQ (slot0->getStringAttribute ("path"), kick.getFullPathName());
+    EXPECT_EQ (slot0->getIntAttribute ("lo"), 90);
+    EXPECT_EQ (slot0->getDoubleAttribute ("gain"), -3.5);
+    EXPECT_EQ (saved->getChildByName ("TRIGGER_FINGERPRINT")->getIntAttribute ("hits"), 17);
+
+    auto b = loadBuiltPlugin();
+    ASSERT_NE (b, nullptr);
+    b->prepareToPlay (48000.0, 512);
+    b->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    pumpMessages (300);
+    const auto restored = readPluginStateXml (*b);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->isEquivalentTo (saved.get(), false))
+        << saved->toString().toStdString() << "\n---\n" << restored->toString().toStdString();
+    b->releaseResources();
+}
