@@ -25,6 +25,8 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
     reportedLatency = -1;
     updateLatency();
 
+    capture.prepare (sampleRate);
+
     pendingNoteOffs.clear();
     voices.reset();
 
@@ -108,7 +110,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     ++blockCounter;
     takeLearnCommand (learnCommand.exchange (0));
     takeCalibrationCommand (calibrationCommand.exchange (0));
-    closeTakeIfDisarmed();
+    capture.closeTakeIfDisarmed();
 
     if (bypassed)
     {
@@ -131,7 +133,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         }
     }
 
-    snapshot = makeBlockSnapshot (raw, currentSampleRate, fingerprintLearning, 0);
+    snapshot = makeBlockSnapshot (raw, currentSampleRate, fingerprintLearning, capture.getTakeCapacity());
     const BlockSnapshot& s = snapshot;
 
     detectionFilter.setDetectionCutoffs (s.lowCut, s.effectiveHighCut);
@@ -143,7 +145,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     detectorSettings.barDecay = s.barDecay;
     detectorSettings.riseRatio = s.riseRatio;
 
-    updateTimeline();
+    capture.updateTimeline (getPlayHead(), numSamples);
 
     const bool lockTaken = sampleLock.tryEnter();
     samplerActive = lockTaken && s.samplerMode != SamplerMode::off;
@@ -172,7 +174,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
         float delayedL, delayedR;
         alignRings.process (inL, inR, s.alignDelay, delayedL, delayedR);
-        writeCaptureRings (inL, inR);
+        capture.writeCaptureRings (inL, inR);
         pushBandAnalyser (x);
 
         float peak = 0.0f;
@@ -185,12 +187,12 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             runCalibrationDetector (x);
 
         if (detector.onsetStarted)
-            closeOpenTake();
+            capture.closeOpenTake();
 
         if (hit)
             handleHit (i, peak, midi);
 
-        feedOpenTake (inL, inR);
+        capture.feedOpenTake (inL, inR, s.takeLimit, s.quietLimit);
         sendDueNoteOffs (i, midi);
         ++samplePosition;
 

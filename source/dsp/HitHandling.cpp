@@ -44,7 +44,7 @@ void TolvaneTriggerProcessor::handleHit (int i, float peak, juce::MidiBuffer& mi
     lastVelocity = v;
     hitCount.fetch_add (1);
     markColumn (v);
-    logHitAndOpenTake (i);
+    capture.logHitAndOpenTake (i, v, peak, s.note, s.channel, s.analysisWindow, s.preRoll);
 }
 
 void TolvaneTriggerProcessor::sendDueNoteOffs (int i, juce::MidiBuffer& midi) noexcept

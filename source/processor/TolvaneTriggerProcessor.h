@@ -6,6 +6,9 @@
 #include <atomic>
 #include <vector>
 
+#include "capture/CaptureStore.h"
+#include "capture/MidiExport.h"
+#include "capture/SampleSetCreation.h"
 #include "dsp/AlignDelay.h"
 #include "dsp/BlockSnapshot.h"
 #include "dsp/DetectionFilter.h"
@@ -98,6 +101,16 @@ public:
     // Called by loader jobs on their own thread.
     void deliverLoadResult (LoadResult result);
 
+    //==============================================================================
+    // Hit recording and what is made of it (message thread).
+    void setRecording (bool on) { capture.setRecording (on); }
+    void clearRecording() { capture.clearRecording(); }
+    void waitForAudioThread() { capture.waitForAudioThread(); }
+    void takeVelocities (std::vector<int>& out) const { capture.takeVelocities (out); }
+    MidiExportResult exportMidi (const juce::String& prefix, const juce::String& folder = {});
+    SampleSetResult createSamples (const juce::String& prefix, int layers, int roundRobins, const juce::String& folder = {});
+    CaptureStore& getCaptureStore() noexcept { return capture; }
+
     const VoiceEngine& getVoices() const noexcept { return voices; }
     int getReportedLatency() const noexcept { return reportedLatency.load(); }
 
@@ -152,6 +165,9 @@ private:
     std::vector<LoadRequest> loadRequests;
     juce::ThreadPool loaderPool;
 
+    // Group 8: the capture store.
+    CaptureStore capture { blockCounter };
+
     //==============================================================================
     static BusesProperties busLayout();
     void timerCallback() override;
@@ -173,17 +189,11 @@ private:
     // nothing, and the compiler removes the call.
     void takeLearnCommand (int) noexcept {}
     void takeCalibrationCommand (int) noexcept {}
-    void closeTakeIfDisarmed() noexcept {}
-    void updateTimeline() noexcept {}
-    void writeCaptureRings (float, float) noexcept {}
     void pushBandAnalyser (float) noexcept {}
     void startBandAccumulation() noexcept {}
     void stopBandAccumulation() noexcept {}
     bool fingerprintAccepts (float /*peak*/) noexcept { return true; }
     void runCalibrationDetector (float) noexcept {}
-    void closeOpenTake() noexcept {}
-    void logHitAndOpenTake (int) noexcept {}
-    void feedOpenTake (float, float) noexcept {}
     void updateMonitorColumn (float) noexcept {}
     void markColumn (int /*signedVelocity*/) noexcept {}
     void handOverCalibration() {}
