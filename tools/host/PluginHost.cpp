@@ -60,14 +60,19 @@ juce::String vst3ParameterId (const juce::String& parameterId)
     return juce::String (hash & 0x7fffffffu);
 }
 
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrName)
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& idOrName)
 {
     const auto hostId = vst3ParameterId (idOrName);
 
     for (auto* p : plugin.getParameters())
+    {
         if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
             if (hosted->getParameterID() == hostId)
                 return p;
+        if (auto* own = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            if (own->paramID == idOrName)
+                return p;
+    }
 
     for (auto* p : plugin.getParameters())
         if (p->getName (256).equalsIgnoreCase (idOrName))
@@ -76,7 +81,7 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     return nullptr;
 }
 
-bool setParameterFromText (juce::AudioPluginInstance& plugin, const juce::String& idOrName, const juce::String& text,
+bool setParameterFromText (juce::AudioProcessor& plugin, const juce::String& idOrName, const juce::String& text,
                            juce::String& error)
 {
     auto* p = findParameter (plugin, idOrName);
@@ -90,7 +95,7 @@ bool setParameterFromText (juce::AudioPluginInstance& plugin, const juce::String
     return true;
 }
 
-bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidechainChannels)
+bool setLayout (juce::AudioProcessor& plugin, int mainChannels, int sidechainChannels)
 {
     auto layout = plugin.getBusesLayout();
     const auto mainSet = juce::AudioChannelSet::canonicalChannelSet (juce::jlimit (1, 2, mainChannels));
@@ -113,42 +118,71 @@ void pumpMessages (int milliseconds)
         mm->runDispatchLoopUntil (milliseconds);
 }
 
-std::unique_ptr<juce::XmlElement> readPluginStateXml (juce::AudioPluginInstance& plugin)
+namespace
 {
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    const auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr)
-        return {};
+constexpr const char* hostStateTag = "VST3PluginState";
+constexpr const char* componentTag = "IComponent";
+} // namespace
+
+juce::MemoryBlock toPluginState (const juce::MemoryBlock& state)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (head == nullptr || ! head->hasTagName (hostStateTag))
+        return state;
 
     juce::MemoryBlock blob;
-    if (! blob.fromBase64Encoding (component->getAllSubText()))
-        return {};
+    if (const auto* component = head->getChildByName (componentTag))
+        blob.fromBase64Encoding (component->getAllSubText());
+    return blob;
+}
+
+juce::MemoryBlock toHostState (const juce::MemoryBlock& state)
+{
+    const auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (head != nullptr && head->hasTagName (hostStateTag))
+        return state;
+
+    juce::XmlElement wrapped (hostStateTag);
+    wrapped.createNewChildElement (componentTag)->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (wrapped, out);
+    return out;
+}
+
+std::unique_ptr<juce::XmlElement> readPluginStateXml (juce::AudioProcessor& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto blob = toPluginState (state);
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
 }
 
-bool writePluginStateXml (juce::AudioPluginInstance& plugin, const juce::XmlElement& pluginState)
+bool writePluginStateXml (juce::AudioProcessor& plugin, const juce::XmlElement& pluginState)
 {
-    juce::MemoryBlock hostState;
-    plugin.getStateInformation (hostState);
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-    if (component == nullptr)
-        return false;
+    juce::MemoryBlock current;
+    plugin.getStateInformation (current);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int) current.getSize());
+    const bool hosted = head != nullptr && head->hasTagName (hostStateTag);
 
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (pluginState, blob);
-    component->deleteAllTextElements();
-    component->addTextElement (blob.toBase64Encoding());
-
-    juce::MemoryBlock updated;
-    juce::AudioProcessor::copyXmlToBinary (*head, updated);
-    plugin.setStateInformation (updated.getData(), (int) updated.getSize());
+    if (hosted)
+    {
+        // Keep the controller's part as the host had it; replace the component's.
+        auto updatedHead = std::make_unique<juce::XmlElement> (*head);
+        auto* component = updatedHead->getChildByName (componentTag);
+        if (component == nullptr)
+            component = updatedHead->createNewChildElement (componentTag);
+        component->deleteAllTextElements();
+        component->addTextElement (blob.toBase64Encoding());
+        blob.reset();
+        juce::AudioProcessor::copyXmlToBinary (*updatedHead, blob);
+    }
+    plugin.setStateInformation (blob.getData(), (int) blob.getSize());
     return true;
 }
 
-bool loadSlots (juce::AudioPluginInstance& plugin, const std::vector<SlotSetting>& slots, juce::String& error)
+bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots, juce::String& error)
 {
     if (slots.empty())
         return true;
@@ -202,10 +236,33 @@ bool loadSlots (juce::AudioPluginInstance& plugin, const std::vector<SlotSetting
     return true;
 }
 
-RenderResult render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& main,
-                     const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
-                     const std::vector<MidiEventRecord>& midiIn)
+juce::Optional<juce::AudioPlayHead::PositionInfo> OfflinePlayHead::getPosition() const
 {
+    PositionInfo info;
+    const double seconds = (double) samplePosition / sampleRate;
+    info.setBpm (bpm);
+    info.setTimeSignature (TimeSignature { numerator, denominator });
+    info.setTimeInSamples (samplePosition);
+    info.setTimeInSeconds (seconds);
+    const double ppq = startPpq + seconds * bpm / 60.0;
+    info.setPpqPosition (ppq);
+    const double quartersPerBar = 4.0 * numerator / denominator;
+    info.setPpqPositionOfLastBarStart (std::floor (ppq / quartersPerBar) * quartersPerBar);
+    info.setIsPlaying (playing);
+    return info;
+}
+
+RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
+                     const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
+                     const std::vector<MidiEventRecord>& midiIn, OfflinePlayHead* playHead)
+{
+    if (playHead != nullptr)
+    {
+        playHead->sampleRate = sampleRate;
+        playHead->samplePosition = 0;
+        plugin.setPlayHead (playHead);
+    }
+
     RenderResult result;
     const int total = main.getNumSamples();
     const int mainCh = plugin.getMainBusNumInputChannels();
@@ -257,6 +314,9 @@ RenderResult render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<
             midi.addEvent (e.bytes.data(), (int) e.bytes.size(), (int) juce::jmax<int64_t> (0, e.sample - pos));
         }
 
+        if (playHead != nullptr)
+            playHead->samplePosition = pos;
+
         const double t0 = threadCpuSeconds();
         plugin.processBlock (block, midi);
         cpu += threadCpuSeconds() - t0;
@@ -273,6 +333,8 @@ RenderResult render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<
     result.cpuSeconds = cpu;
     result.latencySamples = plugin.getLatencySamples();
     plugin.releaseResources();
+    if (playHead != nullptr)
+        plugin.setPlayHead (nullptr);
     return result;
 }
 

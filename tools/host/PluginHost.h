@@ -45,18 +45,20 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
 // The identifier a VST3 host sees for one of the processor's parameter IDs.
 juce::String vst3ParameterId (const juce::String& parameterId);
 
-// Finds a parameter by the processor's ID ("threshold") or by its name.
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& idOrName);
+// Finds a parameter by the processor's ID ("threshold") or by its name, in a
+// hosted bundle or in a processor run in-process.
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& idOrName);
 
 // Sets a parameter from text as a user would type it; returns false with a
 // message when there is no such parameter.
-bool setParameterFromText (juce::AudioPluginInstance& plugin, const juce::String& idOrName, const juce::String& text,
+bool setParameterFromText (juce::AudioProcessor& plugin, const juce::String& idOrName, const juce::String& text,
                            juce::String& error);
 
-// The plug-in's own state inside the host's VST3 state blob: a host keeps the
-// component's state as base64 text under "IComponent".
-std::unique_ptr<juce::XmlElement> readPluginStateXml (juce::AudioPluginInstance& plugin);
-bool writePluginStateXml (juce::AudioPluginInstance& plugin, const juce::XmlElement& pluginState);
+// The plug-in's own state. Through VST3 hosting it sits inside the host's
+// blob, as base64 text under "IComponent"; a processor run in-process gives it
+// directly. Both forms are read and written here.
+std::unique_ptr<juce::XmlElement> readPluginStateXml (juce::AudioProcessor& plugin);
+bool writePluginStateXml (juce::AudioProcessor& plugin, const juce::XmlElement& pluginState);
 
 // One slot of the plug-in's sample player as the renderer sets it up.
 struct SlotSetting
@@ -72,10 +74,10 @@ struct SlotSetting
 // the plug-in loads them in the background. Call after prepareToPlay, so the
 // files load at the rate that will be used. Checks every file first and says
 // which one cannot be read.
-bool loadSlots (juce::AudioPluginInstance& plugin, const std::vector<SlotSetting>& slots, juce::String& error);
+bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots, juce::String& error);
 
 // Main bus channels (1 or 2) and sidechain channels (0 disables it).
-bool setLayout (juce::AudioPluginInstance& plugin, int mainChannels, int sidechainChannels);
+bool setLayout (juce::AudioProcessor& plugin, int mainChannels, int sidechainChannels);
 
 // Runs the message loop for a while, so the plug-in's timer and background
 // work get their turn.
@@ -83,9 +85,24 @@ void pumpMessages (int milliseconds);
 
 // Prepares the plug-in and runs `main` (and `sidechain`, when given) through
 // it block by block, feeding `midiIn` at its absolute positions.
-RenderResult render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& main,
+// A transport for offline runs: playing from `startPpq` at a fixed tempo and
+// metre, advanced by the render loop.
+class OfflinePlayHead : public juce::AudioPlayHead
+{
+public:
+    double bpm = 120.0;
+    int numerator = 4, denominator = 4;
+    double startPpq = 0.0;
+    bool playing = true;
+    double sampleRate = 48000.0;
+    int64_t samplePosition = 0;
+
+    juce::Optional<PositionInfo> getPosition() const override;
+};
+
+RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
                      const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
-                     const std::vector<MidiEventRecord>& midiIn = {});
+                     const std::vector<MidiEventRecord>& midiIn = {}, OfflinePlayHead* playHead = nullptr);
 
 struct NoteOnRecord
 {
@@ -98,6 +115,11 @@ std::vector<NoteOnRecord> noteOns (const std::vector<MidiEventRecord>& midi);
 
 bool writeMidiFile (const std::vector<MidiEventRecord>& midi, double sampleRate, const juce::File& file);
 bool writeEventList (const std::vector<MidiEventRecord>& midi, const juce::File& file);
+// State files are kept in the host's form, so one saved in-process loads into
+// the bundle and the other way round.
+juce::MemoryBlock toHostState (const juce::MemoryBlock& state);
+juce::MemoryBlock toPluginState (const juce::MemoryBlock& state);
+
 bool writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file);
 bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error);
 } // namespace tolvane::host

@@ -3,6 +3,7 @@
 
 #include "host/PluginHost.h"
 #include "processor/ParameterIds.h"
+#include "processor/TolvaneTriggerProcessor.h"
 
 #include <iostream>
 
@@ -31,6 +32,20 @@ const char* usage = R"(usage: tolvane-render [options] [param=value ...]
   --quiet              do not list every hit
   --list               print what a host sees: identity, buses, parameters
 
+Transport (the host's play head as the plug-in sees it):
+  --tempo BPM          tempo (default 120)
+  --time-sig N/D       time signature (default 4/4)
+  --start-bar B        the file starts at bar B (default 1)
+
+Recording the hits, with the plug-in's own file operations:
+  --export-midi DIR    record the hits and write them as a MIDI file into DIR
+  --create-samples DIR record the hits and turn their audio into a sample set in DIR
+  --name PREFIX        name for the files (default "Golpe")
+  --layers N, --variations N   velocity layers and round-robin variations (1..4)
+  --in-process         run the processor in this program instead of through the
+                       bundle (implied by the two options above: a VST3 host has
+                       no way to call a plug-in's own file operations)
+
 Parameters are set by ID or name, as text a user would type:
   threshold=-24 note=36 channel=1 sampler=Replace
 
@@ -43,7 +58,12 @@ struct Options
     juce::File in, sidechain, out, midi, events, loadState, saveState, plugin;
     BlockPolicy block;
     double rate = 0.0;
-    bool list = false, quiet = false;
+    bool list = false, quiet = false, inProcess = false;
+    double tempo = 120.0;
+    int numerator = 4, denominator = 4, startBar = 1;
+    bool transport = false;
+    juce::String exportMidiDir, createSamplesDir, name = "Golpe";
+    int layers = 3, variations = 2;
     juce::StringPairArray params;
     juce::StringArray paramOrder;
     std::map<int, SlotSetting> slots;
@@ -75,6 +95,23 @@ bool parse (int argc, char** argv, Options& o, juce::String& error)
         else if (arg == "--rate") o.rate = next().getDoubleValue();
         else if (arg == "--seed") o.block.seed = (uint32_t) next().getLargeIntValue();
         else if (arg == "--list") o.list = true;
+        else if (arg == "--in-process") o.inProcess = true;
+        else if (arg == "--tempo") { o.tempo = next().getDoubleValue(); o.transport = true; }
+        else if (arg == "--start-bar") { o.startBar = next().getIntValue(); o.transport = true; }
+        else if (arg == "--time-sig")
+        {
+            const auto v = next();
+            o.numerator = v.upToFirstOccurrenceOf ("/", false, false).getIntValue();
+            o.denominator = v.fromFirstOccurrenceOf ("/", false, false).getIntValue();
+            o.transport = true;
+            if (o.numerator < 1 || o.denominator < 1)
+                error = "bad time signature " + v;
+        }
+        else if (arg == "--export-midi") { o.exportMidiDir = file().getFullPathName(); o.inProcess = o.transport = true; }
+        else if (arg == "--create-samples") { o.createSamplesDir = file().getFullPathName(); o.inProcess = o.transport = true; }
+        else if (arg == "--name") o.name = next();
+        else if (arg == "--layers") o.layers = juce::jlimit (1, 4, next().getIntValue());
+        else if (arg == "--variations") o.variations = juce::jlimit (1, 4, next().getIntValue());
         else if (arg == "--quiet") o.quiet = true;
         else if (arg.startsWith ("--slot"))
         {
@@ -130,6 +167,10 @@ bool parse (int argc, char** argv, Options& o, juce::String& error)
 
     if (! o.list && o.in == juce::File())
         error = "nothing to do: give --in FILE or --list";
+    else if (o.list && o.inProcess)
+        error = "--list shows what a host sees of the bundle; it does not go with --in-process";
+    else if (o.tempo <= 0.0 || o.startBar < 1)
+        error = "tempo and start bar must be positive";
     return error.isEmpty();
 }
 
@@ -224,18 +265,30 @@ int run (const Options& o)
         side.setSize (side.getNumChannels(), main.getNumSamples(), true, true);
     }
 
-    auto plugin = loadPlugin (o.plugin, rate, o.block.largest(), error);
-    if (plugin == nullptr)
+    std::unique_ptr<juce::AudioProcessor> plugin;
+    TolvaneTriggerProcessor* local = nullptr;
+    if (o.inProcess)
     {
-        std::cerr << "tolvane-render: " << error << "\n";
-        return 3;
+        auto p = std::make_unique<TolvaneTriggerProcessor>();
+        local = p.get();
+        plugin = std::move (p);
+        std::cout << "running the processor in-process\n";
     }
-
-    if (o.list)
+    else
     {
-        listPlugin (*plugin);
-        if (o.in == juce::File())
-            return 0;
+        auto hosted = loadPlugin (o.plugin, rate, o.block.largest(), error);
+        if (hosted == nullptr)
+        {
+            std::cerr << "tolvane-render: " << error << "\n";
+            return 3;
+        }
+        if (o.list)
+        {
+            listPlugin (*hosted);
+            if (o.in == juce::File())
+                return 0;
+        }
+        plugin = std::move (hosted);
     }
 
     if (! setLayout (*plugin, main.getNumChannels(), side.getNumChannels()))
@@ -252,7 +305,8 @@ int run (const Options& o)
             std::cerr << "tolvane-render: cannot read state " << o.loadState.getFullPathName() << "\n";
             return 2;
         }
-        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        const auto usable = o.inProcess ? toPluginState (state) : toHostState (state);
+        plugin->setStateInformation (usable.getData(), (int) usable.getSize());
     }
 
     for (const auto& key : o.paramOrder)
@@ -290,7 +344,22 @@ int run (const Options& o)
                       << "-" << s.hi << ", " << s.gainDb << " dB, " << s.tuneSemitones << " st\n";
     }
 
-    const auto result = render (*plugin, main, side.getNumSamples() > 0 ? &side : nullptr, rate, o.block);
+    OfflinePlayHead playHead;
+    playHead.bpm = o.tempo;
+    playHead.numerator = o.numerator;
+    playHead.denominator = o.denominator;
+    playHead.startPpq = (o.startBar - 1) * 4.0 * o.numerator / o.denominator;
+
+    const bool recording = local != nullptr && (o.exportMidiDir.isNotEmpty() || o.createSamplesDir.isNotEmpty());
+    if (recording)
+    {
+        // Prepared first: the recording's buffers are sized for the rate of the run.
+        local->prepareToPlay (rate, o.block.largest());
+        local->setRecording (true);
+    }
+
+    const auto result = render (*plugin, main, side.getNumSamples() > 0 ? &side : nullptr, rate, o.block, {},
+                                o.transport ? &playHead : nullptr);
 
     const auto hits = noteOns (result.midi);
     const double seconds = main.getNumSamples() / rate;
@@ -310,6 +379,26 @@ int run (const Options& o)
               << " s of CPU)\n";
 
     bool ok = true;
+    if (recording)
+    {
+        local->setRecording (false);
+        std::cout << "recorded: " << local->getCaptureStore().recordedHitCount.load() << " hits, "
+                  << local->getCaptureStore().takeCount.load() << " takes\n";
+        if (o.exportMidiDir.isNotEmpty())
+        {
+            const auto r = local->exportMidi (o.name, o.exportMidiDir);
+            std::cout << "export: " << r.message << "\n";
+            ok &= r.file.isNotEmpty();
+        }
+        if (o.createSamplesDir.isNotEmpty())
+        {
+            const auto r = local->createSamples (o.name, o.layers, o.variations, o.createSamplesDir);
+            std::cout << "samples: " << r.message << "\n";
+            ok &= r.samplesWritten > 0;
+            pumpMessages (500); // the new samples load into the slots in the background
+        }
+    }
+
     if (o.out != juce::File())
         ok &= writeAudioFile (result.audio, rate, o.out) || (std::cerr << "cannot write " << o.out.getFullPathName() << "\n", false);
     if (o.midi != juce::File())
@@ -320,6 +409,7 @@ int run (const Options& o)
     {
         juce::MemoryBlock state;
         plugin->getStateInformation (state);
+        state = toHostState (state);
         ok &= o.saveState.replaceWithData (state.getData(), state.getSize())
               || (std::cerr << "cannot write " << o.saveState.getFullPathName() << "\n", false);
     }

@@ -1,0 +1,136 @@
+#include "plugin/SlotFixture.h"
+
+#include "host/PluginHost.h"
+
+using testsignals::TempFolder;
+
+namespace
+{
+// Snare-like hits: a decaying tone with some noise, at the given positions.
+juce::AudioBuffer<float> hits (int length, const std::vector<std::pair<int, float>>& at)
+{
+    juce::AudioBuffer<float> b (2, length);
+    b.clear();
+    juce::Random r (9);
+    for (const auto& [pos, gain] : at)
+        for (int i = 0; i < 6000 && pos + i < length; ++i)
+        {
+            const float s = gain * std::exp (-(float) i / 900.0f)
+                            * (0.7f * std::sin (0.025f * (float) i) + 0.3f * (2.0f * r.nextFloat() - 1.0f));
+            b.addSample (0, pos + i, s);
+            b.addSample (1, pos + i, s);
+        }
+    return b;
+}
+} // namespace
+
+TEST (CaptureIntegration, RecordsThroughTheBlockLoopAndExportsOnTheHostTimeline)
+{
+    TempFolder tmp;
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    tolvane::host::OfflinePlayHead head;
+    head.bpm = 90.0;
+    head.startPpq = 16.0; // bar 5 in 4/4
+    head.sampleRate = 48000.0;
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 512);
+    p.setRecording (true);
+
+    // Hits at 1 s, 1.5 s and 2 s into playback, in blocks that follow the transport.
+    const auto input = hits (48000 * 3, { { 48000, 0.8f }, { 72000, 0.4f }, { 96000, 0.9f } });
+    juce::AudioBuffer<float> block (2, 480);
+    juce::MidiBuffer midi;
+    for (int pos = 0; pos < input.getNumSamples(); pos += 480)
+    {
+        head.samplePosition = pos;
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, pos, 480);
+        midi.clear();
+        p.processBlock (block, midi);
+    }
+    p.setPlayHead (nullptr);
+
+    EXPECT_EQ (p.getCaptureStore().recordedHitCount.load(), 3);
+    EXPECT_EQ (p.getCaptureStore().takeCount.load(), 3);
+
+    const auto exported = p.exportMidi ("", tmp.dir.getFullPathName());
+    ASSERT_TRUE (exported.file.isNotEmpty()) << exported.message;
+    EXPECT_EQ (exported.bar, 5);
+    EXPECT_EQ (exported.notesWritten, 3);
+
+    juce::MidiFile smf;
+    juce::FileInputStream in ((juce::File (exported.file)));
+    ASSERT_TRUE (smf.readFrom (in));
+    ASSERT_EQ (smf.getNumTracks(), 1);
+    EXPECT_EQ (smf.getTimeFormat(), 960);
+    std::vector<double> onTicks;
+    for (const auto* e : *smf.getTrack (0))
+        if (e->message.isNoteOn())
+            onTicks.push_back (e->message.getTimeStamp());
+    // One second at 90 bpm is 1.5 quarters: the first hit sits at 17.5, that is
+    // 1.5 quarters (1440 ticks) into bar 5, counted from its onset.
+    ASSERT_EQ (onTicks.size(), 3u);
+    EXPECT_NEAR (onTicks[0], 1440.0, 2.0);
+    EXPECT_NEAR (onTicks[1] - onTicks[0], 720.0, 2.0);
+    EXPECT_NEAR (onTicks[2] - onTicks[0], 1440.0, 2.0);
+
+    // The same recording becomes a sample set that loads straight back into the slots.
+    p.setSlotGainDb (0, -6.0f);
+    p.setSlotTuneSemitones (3, 5.0f);
+    const auto set = p.createSamples ("Caja", 3, 1, tmp.dir.getFullPathName());
+    EXPECT_EQ (set.samplesWritten, 3) << set.message;
+    ASSERT_TRUE (settleLoads (p));
+    int loaded = 0;
+    for (int s = 0; s < kNumSlots; ++s)
+    {
+        loaded += p.getSlotInfo (s).loaded ? 1 : 0;
+        EXPECT_EQ (p.slotGainDb[(size_t) s].load(), 0.0f);
+        EXPECT_EQ (p.slotTuneSemitones[(size_t) s].load(), 0.0f);
+    }
+    EXPECT_EQ (loaded, 3);
+}
+
+TEST (CaptureIntegration, RecordingWhileTheMessageThreadStopsReadsAndClears)
+{
+    // Meant for the ThreadSanitizer build: the audio thread records while the
+    // message thread arms, stops, reads and clears.
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 256);
+    const auto input = hits (48000, { { 1000, 0.8f }, { 9000, 0.5f }, { 17000, 0.7f }, { 30000, 0.9f } });
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        for (int round = 0; round < 20; ++round)
+            for (int pos = 0; pos + 256 <= input.getNumSamples(); pos += 256)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, input, ch, pos, 256);
+                midi.clear();
+                p.processBlock (block, midi);
+            }
+        done = true;
+    });
+
+    std::vector<int> velocities;
+    int cycles = 0;
+    while (! done.load())
+    {
+        p.setRecording (true);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        p.setRecording (false);
+        p.waitForAudioThread();
+        p.takeVelocities (velocities);
+        if (++cycles % 3 == 0)
+            p.clearRecording();
+    }
+    audio.join();
+    EXPECT_GT (cycles, 0);
+    for (int v : velocities)
+        EXPECT_TRUE (v >= 1 && v <= 127);
+}
