@@ -116,6 +116,7 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
 
     // What is left is the parameter tree. Values that are not numbers would
     // reach the host as NaN: those parameters fall back to their defaults.
+    int paramCount = 0;
     for (int i = xml->getNumChildElements(); --i >= 0;)
     {
         auto* child = xml->getChildElement (i);
@@ -124,11 +125,15 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
             xml->removeChildElement (child, true);
             continue;
         }
+        ++paramCount;
         if (child->hasAttribute ("value") && ! std::isfinite (child->getDoubleAttribute ("value")))
             child->removeAttribute ("value");
     }
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    // A tree without a single parameter carries no settings; replacing the
+    // state with it would quietly reset every parameter to its default.
+    if (paramCount > 0)
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
 
     if (! requests.empty())
     {

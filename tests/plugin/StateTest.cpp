@@ -1,0 +1,249 @@
+#include "plugin/SlotFixture.h"
+
+using testsignals::TempFolder;
+
+namespace
+{
+juce::MemoryBlock wrap (const juce::String& xmlText)
+{
+    juce::MemoryBlock out;
+    const auto xml = juce::parseXML (xmlText);
+    if (xml != nullptr)
+        juce::AudioProcessor::copyXmlToBinary (*xml, out);
+    return out;
+}
+
+void restore (TolvaneTriggerProcessor& p, const juce::MemoryBlock& b) { p.setStateInformation (b.getData(), (int) b.getSize()); }
+
+juce::MemoryBlock save (TolvaneTriggerProcessor& p)
+{
+    juce::MemoryBlock b;
+    p.getStateInformation (b);
+    return b;
+}
+
+std::unique_ptr<juce::XmlElement> savedXml (TolvaneTriggerProcessor& p)
+{
+    const auto b = save (p);
+    return juce::AudioProcessor::getXmlFromBinary (b.getData(), (int) b.getSize());
+}
+} // namespace
+
+TEST (State, LayoutOfASavedState)
+{
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.storedFingerprint[0] = 0.5f;
+    p.storedFingerprint[11] = 0.123456789f;
+    p.fingerprintHits = 24;
+    p.hasFingerprint = true;
+    p.setSlotVelocityRange (2, 30, 90);
+
+    const auto xml = savedXml (p);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    EXPECT_EQ (xml->getStringAttribute ("uiAdvanced"), "0");
+
+    // The PARAM children first, then the slots, then the fingerprint.
+    const int n = xml->getNumChildElements();
+    ASSERT_EQ (n, 32 + 2);
+    std::set<juce::String> ids, expected;
+    for (int i = 0; i < 32; ++i)
+    {
+        EXPECT_EQ (xml->getChildElement (i)->getTagName(), "PARAM");
+        ids.insert (xml->getChildElement (i)->getStringAttribute ("id"));
+        expected.insert (ParamIds::all[i]);
+    }
+    EXPECT_EQ (ids, expected);
+    const auto* samples = xml->getChildElement (32);
+    EXPECT_EQ (samples->getTagName(), "TRIGGER_SAMPLES");
+    ASSERT_EQ (samples->getNumChildElements(), 8);
+    const auto* slot2 = samples->getChildElement (2);
+    EXPECT_EQ (slot2->getAttributeName (0), "slot");
+    EXPECT_EQ (slot2->getAttributeName (5), "tune");
+    EXPECT_EQ (slot2->getStringAttribute ("lo"), "30");
+    EXPECT_EQ (slot2->getStringAttribute ("hi"), "90");
+
+    const auto* fp = xml->getChildElement (33);
+    EXPECT_EQ (fp->getTagName(), "TRIGGER_FINGERPRINT");
+    EXPECT_EQ (fp->getStringAttribute ("values"),
+               "0.500000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.000000,0.123457");
+    EXPECT_EQ (fp->getStringAttribute ("hits"), "24");
+
+    // Without a fingerprint there is no element for it.
+    p.hasFingerprint = false;
+    EXPECT_EQ (savedXml (p)->getChildByName ("TRIGGER_FINGERPRINT"), nullptr);
+}
+
+TEST (State, HandWrittenStates)
+{
+    TempFolder tmp;
+    const auto present = writeConstantWav (tmp.dir.getChildFile ("here.wav"), 1, 480, 0.1f, 48000.0);
+    const auto moved = tmp.dir.getChildFile ("moved away.wav").getFullPathName();
+    const juce::String twelve = "1,0,0,0,0,0,0,0,0,0,0,0";
+
+    struct Case
+    {
+        const char* what;
+        juce::String body; // inside <PARAMETERS>
+        std::function<void (TolvaneTriggerProcessor&)> check;
+    };
+
+    const std::vector<Case> cases = {
+        { "swapped range", "<TRIGGER_SAMPLES><SAMPLE slot=\"1\" lo=\"90\" hi=\"30\"/></TRIGGER_SAMPLES>",
+          [] (auto& p) { EXPECT_EQ (p.slotVelLo[1].load(), 30); EXPECT_EQ (p.slotVelHi[1].load(), 90); } },
+        { "gain and tune clamped", "<TRIGGER_SAMPLES><SAMPLE slot=\"2\" gain=\"40\" tune=\"-20\"/></TRIGGER_SAMPLES>",
+          [] (auto& p) { EXPECT_EQ (p.slotGainDb[2].load(), 12.0f); EXPECT_EQ (p.slotTuneSemitones[2].load(), -12.0f); } },
+        { "range out of bounds", "<TRIGGER_SAMPLES><SAMPLE slot=\"3\" lo=\"-4\" hi=\"300\"/></TRIGGER_SAMPLES>",
+          [] (auto& p) { EXPECT_EQ (p.slotVelLo[3].load(), 1); EXPECT_EQ (p.slotVelHi[3].load(), 127); } },
+        { "absurd numbers", "<TRIGGER_SAMPLES><SAMPLE slot=\"4\" gain=\"nan\" tune=\"1e308\" lo=\"1e308\"/></TRIGGER_SAMPLES>",
+          [] (auto& p) { EXPECT_EQ (p.slotGainDb[4].load(), 0.0f); EXPECT_EQ (p.slotTuneSemitones[4].load(), 12.0f); } },
+        { "slot 8 and a slot without number are skipped",
+          "<TRIGGER_SAMPLES><SAMPLE slot=\"8\" lo=\"50\"/><SAMPLE lo=\"60\"/><SAMPLE slot=\"-1\" lo=\"70\"/></TRIGGER_SAMPLES>",
+          [] (auto& p)
+          {
+              for (int s = 0; s < kNumSlots; ++s)
+                  EXPECT_EQ (p.slotVelLo[(size_t) s].load(), s == 0 ? 10 : 1) << s;
+          } },
+        { "eleven fingerprint values are ignored",
+          "<TRIGGER_FINGERPRINT values=\"1,0,0,0,0,0,0,0,0,0,0\" hits=\"3\"/>",
+          [] (auto& p) { EXPECT_FALSE (p.hasFingerprint.load()); EXPECT_EQ (p.fingerprintHits.load(), 0); } },
+        { "twelve values are taken, non-numbers read as 0",
+          "<TRIGGER_FINGERPRINT values=\"0.5,x,0,0,0,0,0,0,0,0,0,nan\" hits=\"7\"/>",
+          [] (auto& p)
+          {
+              EXPECT_TRUE (p.hasFingerprint.load());
+              EXPECT_EQ (p.fingerprintHits.load(), 7);
+              EXPECT_EQ (p.storedFingerprint[0].load(), 0.5f);
+              EXPECT_EQ (p.storedFingerprint[1].load(), 0.0f);
+              EXPECT_EQ (p.storedFingerprint[11].load(), 0.0f);
+          } },
+        { "a moved file is not loaded and its slot is left alone",
+          "<TRIGGER_SAMPLES><SAMPLE slot=\"0\" path=\"" + moved + "\" lo=\"20\"/><SAMPLE slot=\"5\" path=\""
+              + present.getFullPathName() + "\"/></TRIGGER_SAMPLES>",
+          [present] (auto& p)
+          {
+              ASSERT_TRUE (settleLoads (p));
+              EXPECT_EQ (p.getSlotInfo (0).path, "");
+              EXPECT_FALSE (p.getSlotInfo (0).loaded);
+              EXPECT_TRUE (p.getSlotInfo (0).error.isEmpty());
+              EXPECT_EQ (p.slotVelLo[0].load(), 20);
+              EXPECT_TRUE (p.getSlotInfo (5).loaded);
+              EXPECT_EQ (p.getSlotInfo (5).path, present.getFullPathName());
+          } },
+        { "PARAM values that are not numbers fall back to defaults",
+          "<PARAM id=\"threshold\" value=\"nan\"/><PARAM id=\"note\" value=\"60\"/><PARAM id=\"scan\" value=\"1e308\"/>",
+          [] (auto& p)
+          {
+              EXPECT_EQ (p.apvts.getRawParameterValue ("threshold")->load(), -30.0f);
+              EXPECT_EQ (p.apvts.getRawParameterValue ("note")->load(), 60.0f);
+              EXPECT_EQ (p.apvts.getRawParameterValue ("scan")->load(), 10.0f);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        h.proc->prepareToPlay (48000.0, 512);
+        h.proc->setSlotVelocityRange (0, 10, 127);
+        restore (*h.proc, wrap ("<PARAMETERS uiAdvanced=\"1\">" + c.body + "</PARAMETERS>"));
+        EXPECT_TRUE (h.proc->uiAdvanced.load()) << c.what;
+        SCOPED_TRACE (c.what);
+        c.check (*h.proc);
+    }
+}
+
+TEST (State, HostileDataKeepsTheCurrentState)
+{
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    h.set (ParamIds::threshold, -41.0f);
+    p.setSlotVelocityRange (6, 40, 50);
+    p.uiAdvanced = true;
+    const auto good = save (p);
+
+    juce::Random r (1234);
+    std::vector<juce::MemoryBlock> blobs;
+    for (int i = 0; i < 200; ++i)
+    {
+        juce::MemoryBlock b ((size_t) r.nextInt (600));
+        r.fillBitsRandomly (b.getData(), b.getSize());
+        blobs.push_back (b);
+    }
+    for (size_t cut : { (size_t) 0, (size_t) 4, (size_t) 8, (size_t) 9, good.getSize() / 2, good.getSize() - 1 })
+        blobs.emplace_back (good.getData(), cut);
+    {
+        juce::MemoryBlock wrongMagic (good);
+        static_cast<char*> (wrongMagic.getData())[0] = 'X';
+        blobs.push_back (wrongMagic);
+        juce::MemoryBlock lying (good);
+        const juce::uint32 huge = 0x7fffffff;
+        std::memcpy (static_cast<char*> (lying.getData()) + 4, &huge, 4);
+        blobs.push_back (lying);
+    }
+    {
+        // Nesting deep enough to overflow the stack of a recursive parser.
+        std::string deep;
+        for (int i = 0; i < 200000; ++i)
+            deep += "<a>";
+        juce::MemoryBlock b;
+        b.append ("VC2!", 4);
+        const auto len = (juce::uint32) deep.size();
+        b.append (&len, 4);
+        b.append (deep.data(), len);
+        blobs.push_back (b);
+    }
+    blobs.push_back (wrap ("<SOMETHING_ELSE><PARAM id=\"threshold\" value=\"-10\"/></SOMETHING_ELSE>"));
+    blobs.push_back (wrap ("<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><PARAMETERS/>"));
+
+    for (const auto& b : blobs)
+        p.setStateInformation (b.getData(), (int) b.getSize());
+
+    EXPECT_EQ (h.get (ParamIds::threshold), -41.0f);
+    EXPECT_EQ (p.slotVelLo[6].load(), 40);
+    EXPECT_EQ (p.apvts.state.getType().toString(), "PARAMETERS");
+
+    // And the plug-in still saves and restores normally afterwards.
+    ProcessorHarness fresh;
+    restore (*fresh.proc, save (p));
+    EXPECT_EQ (fresh.get (ParamIds::threshold), -41.0f);
+    EXPECT_EQ (fresh.proc->slotVelHi[6].load(), 50);
+}
+
+TEST (State, SavingOnAHostThreadWhileSlotsChange)
+{
+    // Meant for the ThreadSanitizer build: a host saving from its own thread
+    // while the message thread loads and clears slots.
+    TempFolder tmp;
+    const auto a = writeConstantWav (tmp.dir.getChildFile ("a.wav"), 1, 480, 0.1f, 48000.0);
+    const auto b = writeConstantWav (tmp.dir.getChildFile ("b with a longer name.wav"), 1, 480, 0.1f, 48000.0);
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 };
+    std::thread host ([&]
+    {
+        while (! stop.load())
+        {
+            const auto xml = savedXml (p);
+            ASSERT_NE (xml, nullptr);
+            const auto path = xml->getChildByName ("TRIGGER_SAMPLES")->getChildElement (1)->getStringAttribute ("path");
+            EXPECT_TRUE (path.isEmpty() || path == a.getFullPathName() || path == b.getFullPathName()) << path;
+            ++saves;
+        }
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        p.loadSample (1, i % 2 == 0 ? a : b);
+        if (i % 3 == 0)
+            p.clearSlot (1);
+        p.handleUpdateNowIfNeeded();
+    }
+    ASSERT_TRUE (settleLoads (p));
+    stop = true;
+    host.join();
+    EXPECT_GT (saves.load(), 0);
+}
