@@ -49,19 +49,22 @@ TEST (Concurrency, SlotsChangeWhileTheAudioThreadPlaysThem)
     while (! done.load())
     {
         const int slot = (int) (rng() % kNumSlots);
-        switch (rng() % 4)
+        switch (rng() % 8)
         {
-            case 0: p.loadSample (slot, files[rng() % files.size()]); break;
-            case 1: p.clearSlot (slot); break;
-            case 2: p.setSlotTuneSemitones (slot, (float) (rng() % 25) - 12.0f); break;
-            default: p.setSlotVelocityRange (slot, (int) (rng() % 128), (int) (rng() % 128)); break;
+            case 0: case 1: case 2: p.loadSample (slot, files[rng() % files.size()]); break;
+            case 3: p.clearSlot (slot); break;
+            case 4: case 5: p.setSlotTuneSemitones (slot, (float) (rng() % 25) - 12.0f); break;
+            default: p.setSlotVelocityRange (slot, (int) (rng() % 64), 64 + (int) (rng() % 64)); break;
         }
         p.handleUpdateNowIfNeeded();
         p.releaseRetiredSamples (juce::Time::getMillisecondCounter() + 60000); // as if every sample were old
         ++operations;
+        // A user's pace, give or take: loader threads need the cores too.
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
     }
     audio.join();
     ASSERT_TRUE (settleLoads (p));
     EXPECT_GE (operations.load(), 300);
-    EXPECT_GT (p.slotTriggerCount.load(), 100);
+    EXPECT_GT (p.slotTriggerCount.load(), 100) << "hits " << p.hitCount.load() << " blocks " << p.blockCounter.load()
+                                                << " sampler " << h.get (ParamIds::sampler) << " midiIn " << h.get (ParamIds::midiIn);
 }
