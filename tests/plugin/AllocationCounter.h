@@ -2,15 +2,17 @@
 
 #include <atomic>
 
-// Counts heap allocations and frees made by the current thread while a
-// scope is armed; the global operator new and delete are replaced in this
-// test executable to feed it.
+// Counts heap allocations, frees and blocking lock calls made by the current
+// thread while a scope is armed; the global operator new and delete and the
+// pthread mutex and condition calls are replaced in this test executable to
+// feed it.
 namespace alloccount
 {
 struct Counts
 {
     long allocations = 0;
     long frees = 0;
+    long blockingLocks = 0; // pthread mutex locks and condition waits
 };
 
 class Scope
@@ -19,5 +21,8 @@ public:
     Scope();
     ~Scope();
     Counts counts() const;
+
+    // Whether blocking lock calls are counted in this build.
+    static bool countsLocks();
 };
 } // namespace alloccount

@@ -69,4 +69,93 @@ TEST (RealtimeSafety, CounterSeesAnAllocation)
     delete p;
     EXPECT_EQ (scope.counts().allocations, 1);
     EXPECT_EQ (scope.counts().frees, 1);
+
+    juce::CriticalSection lock;
+    {
+        const juce::ScopedLock sl (lock);
+    }
+    if (alloccount::Scope::countsLocks())
+        EXPECT_EQ (scope.counts().blockingLocks, 1);
+}
+
+TEST (RealtimeSafety, FullScenarioNeitherAllocatesFreesNorBlocks)
+{
+    testsignals::TempFolder tmp;
+    ProcessorHarness h;
+    auto& p = *h.proc;
+
+    // Voices on every slot, choke, MIDI IN, recording, learning and calibration,
+    // hits dense enough that all sixteen voices are taken and stolen.
+    std::vector<juce::File> files;
+    for (int k = 0; k < 3; ++k)
+    {
+        juce::AudioBuffer<float> b (2, 48000);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), 0.05f * (float) (k + 1), 48000);
+        files.push_back (tmp.dir.getChildFile ("s" + juce::String (k) + ".wav"));
+        ASSERT_TRUE (testsignals::writeWav (files.back(), b, 48000.0, 32));
+    }
+
+    long allocations = 0, frees = 0, locks = 0;
+    int hits = 0;
+    for (double rate : { 48000.0, 44100.0, 96000.0 })
+    {
+        // Outside the audio callback: preparing, loading and arming may allocate.
+        p.prepareToPlay (rate, 1024);
+        for (int s = 0; s < kNumSlots; ++s)
+            p.loadSample (s, files[(size_t) s % files.size()]);
+        const auto start = juce::Time::getMillisecondCounter();
+        while (juce::Time::getMillisecondCounter() - start < 10000)
+        {
+            p.handleUpdateNowIfNeeded();
+            bool busy = false;
+            for (int s = 0; s < kNumSlots; ++s)
+                busy = busy || p.getSlotInfo (s).loading;
+            if (! busy)
+                break;
+            juce::Thread::sleep (1);
+        }
+        p.setRecording (true);
+        h.set (ParamIds::sampler, 1.0f);
+        h.set (ParamIds::midiIn, 1.0f);
+        h.set (ParamIds::retrigger, 5.0f);
+        h.set (ParamIds::align, 1.0f);
+        p.learnCommand = 1;
+        p.calibrationCommand = 1;
+
+        juce::AudioBuffer<float> block (2, 1024);
+        juce::MidiBuffer midi;
+        midi.ensureSize (16384);
+        std::mt19937 rng (17);
+        for (int n = 0; n < 600; ++n)
+        {
+            const int size = (int) (rng() % 1025);
+            block.setSize (2, size, false, false, true);
+            block.clear();
+            for (int i = 0; i < size; i += 373)
+                block.setSample (0, i, 0.3f + 0.6f * (float) (rng() % 100) / 100.0f);
+            midi.clear();
+            if (size > 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) (1 + rng() % 127)), (int) (rng() % (unsigned) size));
+            h.set (ParamIds::choke, (float) (n % 2));
+            h.set (ParamIds::fingerprint, (float) ((n / 50) % 2));
+            if (n == 300)
+                p.learnCommand = 2;
+
+            alloccount::Scope scope;
+            p.processBlock (block, midi);
+            allocations += scope.counts().allocations;
+            frees += scope.counts().frees;
+            locks += scope.counts().blockingLocks;
+        }
+        hits += p.hitCount.load();
+        p.setRecording (false);
+    }
+
+    EXPECT_GT (hits, 100);
+    EXPECT_GT (p.slotTriggerCount.load(), 100);
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
+    if (alloccount::Scope::countsLocks())
+        EXPECT_EQ (locks, 0);
 }

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The sanitizer and fuzzing stages of the test command:
+#   build-asan: clang 14 with AddressSanitizer + UndefinedBehaviorSanitizer and
+#               libFuzzer instrumentation; runs the unit, processor and host
+#               layers, then each fuzz target for a bounded time.
+#   build-tsan: gcc with ThreadSanitizer; runs the tests that exercise threads.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+fuzz_seconds="${TOLVANE_FUZZ_SECONDS:-60}"
+
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
+
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DTOLVANE_SANITIZER=address -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build-asan" -j "$(nproc)"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit, processor and host layers"
+(cd "$root/build-asan" && ctest --output-on-failure --timeout 1200 -R 'tolvane_(unit|processor|host)_tests')
+
+echo "== fuzzing, ${fuzz_seconds} s per target"
+for target in State SampleFile SampleSet; do
+    corpus_in="$root/tests/fuzz/corpus/$(echo "$target" | tr 'A-Z' 'a-z')"
+    corpus_work="$root/build-asan/fuzz-corpus/$target"
+    artifacts="$root/build-asan/fuzz-artifacts/$target/"
+    log="$root/build-asan/fuzz-$target.log"
+    mkdir -p "$corpus_work" "$artifacts"
+    echo "-- $target"
+    if ! "$root/build-asan/tests/fuzz/tolvane_fuzz_$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=3072 \
+        -timeout=20 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus_work" "$corpus_in" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "fuzz target $target failed; the input is in $artifacts"
+        exit 1
+    fi
+    grep -E "^(stat::number_of_executed_units|stat::new_units_added|#[0-9]+ +DONE)" "$log" || true
+done
+
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTOLVANE_SANITIZER=thread -DTOLVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build-tsan" -j "$(nproc)" --target tolvane_processor_tests tolvane_unit_tests
+
+echo "== ThreadSanitizer: tests with threads"
+"$root/build-tsan/tests/tolvane_processor_tests" \
+    --gtest_filter='Concurrency*:CaptureIntegration.Recording*:State.Saving*:Slots.*:Torture.*Parallel*'
+"$root/build-tsan/tests/tolvane_unit_tests" --gtest_filter='Capture*'
