@@ -3,6 +3,7 @@
 // processed per second of CPU.
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
 #include "processor/ParameterIds.h"
@@ -82,6 +83,73 @@ void BM_DetectionRejectBleedWindow (benchmark::State& state)
     runSeconds (state, proc);
 }
 BENCHMARK (BM_DetectionRejectBleedWindow)->Unit (benchmark::kMillisecond);
+
+// The sampler's worst case: sixteen voices sounding at once, stereo samples,
+// every slot tuned off unity so every voice interpolates.
+void BM_SixteenVoicesTuned (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tolvane-bench");
+    dir.createDirectory();
+    const auto file = dir.getChildFile ("long-stereo.wav");
+    {
+        juce::AudioBuffer<float> b (2, (int) rate * 4);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                b.setSample (ch, i, 0.1f * std::sin (0.01f * (float) i * (float) (ch + 1)));
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 24, {}, 0));
+        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+    }
+
+    TolvaneTriggerProcessor proc;
+    proc.prepareToPlay (rate, blockSize);
+    setParam (proc, ParamIds::sampler, 1.0f);
+    setParam (proc, ParamIds::midiIn, 2.0f);
+    for (int s = 0; s < 8; ++s)
+    {
+        proc.loadSample (s, file);
+        proc.setSlotTuneSemitones (s, -3.0f + 0.5f * (float) s);
+    }
+    for (int tries = 0; tries < 5000; ++tries)
+    {
+        proc.handleUpdateNowIfNeeded();
+        bool busy = false;
+        for (int s = 0; s < 8; ++s)
+            busy = busy || ! proc.getSlotInfo (s).loaded;
+        if (! busy)
+            break;
+        juce::Thread::sleep (1);
+    }
+
+    const auto audio = drumSecond();
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    int blocks = 0;
+    for (auto _ : state)
+    {
+        for (int pos = 0; pos < audio.getNumSamples(); pos += blockSize)
+        {
+            const int n = std::min (blockSize, audio.getNumSamples() - pos);
+            block.setSize (2, n, false, false, true);
+            block.copyFrom (0, 0, audio, 0, pos, n);
+            block.copyFrom (1, 0, audio, 1, pos, n);
+            midi.clear();
+            // Sixteen notes at the start keep all voices busy (the oldest are stolen).
+            if (blocks++ % 8 == 0)
+                for (int k = 0; k < 16; ++k)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) (40 + k)), k);
+            proc.processBlock (block, midi);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+    }
+    state.counters["rtf"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["voices"] = proc.getVoices().activeVoices();
+    dir.deleteRecursively();
+}
+BENCHMARK (BM_SixteenVoicesTuned)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
