@@ -100,11 +100,6 @@ public:
     // The editor's copy of the last calibration outcome; message thread only.
     CalibrationResult calibrationResult;
 
-    // Takes a finished calibration's outcome, if one is waiting, into
-    // calibrationResult and, when it succeeded, sets the threshold and the
-    // maximum level as host-visible changes. The timer calls it (message thread).
-    void handOverCalibration();
-
     // Monitor columns waiting for the editor, oldest first; returns how many
     // were copied (message thread, the queue's only reader).
     int readScopeColumns (ScopeColumn* dest, int maxColumns) noexcept;
@@ -243,7 +238,10 @@ private:
     bool fingerprintAccepts (bool matchOn, float matchMin) noexcept;
     void finishLearning() noexcept;
 
-    // Calibration.
+    // Calibration. The timer hands a finished outcome over to
+    // calibrationResult and, when it succeeded, sets the threshold and the
+    // maximum level as host-visible changes.
+    void handOverCalibration();
     void takeCalibrationCommand (int command) noexcept;
     void runCalibrationDetector (float x) noexcept;
     void finishCalibration() noexcept;
