@@ -245,10 +245,10 @@ private:
     void takeCalibrationCommand (int command) noexcept;
     void runCalibrationDetector (float x) noexcept;
     void finishCalibration() noexcept;
+    void setParameterAsGesture (const char* id, float plainValue);
 
     // Monitoring feed.
     void updateMonitorColumn (float x) noexcept;
-    void setParameterAsGesture (const char* id, float plainValue);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneTriggerProcessor)
 };

@@ -128,9 +128,13 @@ TEST (Fingerprint, CloseClearAndRestart)
         EXPECT_EQ (h.proc->hasFingerprint.load(), c.expectFingerprint) << c.what;
         EXPECT_EQ (h.proc->fingerprintHits.load(), c.expectHits) << c.what;
         if (c.expectPreviousValues && c.hadFingerprint)
+        {
             EXPECT_EQ (stored (*h.proc), previous) << c.what;
+        }
         else if (c.expectFingerprint)
+        {
             EXPECT_NE (stored (*h.proc), previous) << c.what;
+        }
     }
 }
 
