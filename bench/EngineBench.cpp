@@ -84,6 +84,43 @@ void BM_DetectionRejectBleedWindow (benchmark::State& state)
 }
 BENCHMARK (BM_DetectionRejectBleedWindow)->Unit (benchmark::kMillisecond);
 
+// Reject Bleed matching every hit against a fingerprint learned beforehand
+// from the same drum, the way it runs in a session.
+void BM_DetectionRejectBleedLearned (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TolvaneTriggerProcessor proc;
+    proc.prepareToPlay (rate, blockSize);
+
+    const auto audio = drumSecond();
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    proc.learnCommand = 1;
+    for (int second = 0; second < 4 && ! proc.hasFingerprint.load(); ++second)
+        for (int pos = 0; pos < audio.getNumSamples(); pos += blockSize)
+        {
+            const int n = std::min (blockSize, audio.getNumSamples() - pos);
+            block.setSize (2, n, false, false, true);
+            block.copyFrom (0, 0, audio, 0, pos, n);
+            block.copyFrom (1, 0, audio, 1, pos, n);
+            midi.clear();
+            proc.processBlock (block, midi);
+        }
+    if (! proc.hasFingerprint.load())
+    {
+        state.SkipWithError ("no fingerprint was learned");
+        return;
+    }
+
+    setParam (proc, ParamIds::fingerprint, 1.0f);
+    const int hitsBefore = proc.hitCount.load(), rejectedBefore = proc.rejectedCount.load();
+    runSeconds (state, proc);
+    state.counters["accepted"] = benchmark::Counter ((double) (proc.hitCount.load() - hitsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["rejected"] = benchmark::Counter ((double) (proc.rejectedCount.load() - rejectedBefore), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (BM_DetectionRejectBleedLearned)->Unit (benchmark::kMillisecond);
+
 // The sampler's worst case: sixteen voices sounding at once, stereo samples,
 // every slot tuned off unity so every voice interpolates.
 void BM_SixteenVoicesTuned (benchmark::State& state)

@@ -16,7 +16,10 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
 
     detector.prepare (sampleRate);
     calibrationDetector.prepare (sampleRate);
+    // An interrupted calibration publishes nothing.
     calibrating = false;
+
+    bandAnalyser.prepare (sampleRate);
 
     detectionFilter.setSampleRate (sampleRate);
     detectionFilter.reset();
@@ -29,6 +32,9 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
 
     pendingNoteOffs.clear();
     voices.reset();
+
+    // The queue and the counters carry on; only the column in progress restarts.
+    scopeColumn.restart (ScopeColumnBuilder::lengthForRate (sampleRate));
 
     if (rateChanged)
     {
@@ -133,7 +139,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         }
     }
 
-    snapshot = makeBlockSnapshot (raw, currentSampleRate, fingerprintLearning, capture.getTakeCapacity());
+    snapshot = makeBlockSnapshot (raw, currentSampleRate, learning.load(), capture.getTakeCapacity());
     const BlockSnapshot& s = snapshot;
 
     detectionFilter.setDetectionCutoffs (s.lowCut, s.effectiveHighCut);
@@ -145,11 +151,17 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     detectorSettings.barDecay = s.barDecay;
     detectorSettings.riseRatio = s.riseRatio;
 
+    // The calibration listens with the user's timing but hears far quieter
+    // hits, and needs no fingerprint window.
+    calibrationSettings = detectorSettings;
+    calibrationSettings.thresholdGain = calibration::detectorThresholdGain;
+    calibrationSettings.extendSamples = 0;
+
     capture.updateTimeline (getPlayHead(), numSamples);
 
     const bool lockTaken = sampleLock.tryEnter();
     samplerActive = lockTaken && s.samplerMode != SamplerMode::off;
-    const bool calibrationRunning = calibrating;
+    const bool calibrationRunning = calibrating.load();
 
     int nextIncoming = 0;
     const bool writeRight = mainChannels > 1;
@@ -175,15 +187,16 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         float delayedL, delayedR;
         alignRings.process (inL, inR, s.alignDelay, delayedL, delayedR);
         capture.writeCaptureRings (inL, inR);
-        pushBandAnalyser (x);
+        bandAnalyser.push (x);
 
         float peak = 0.0f;
         const bool hit = detector.process (x, detectorSettings, peak);
 
         if (detector.onsetStarted)
-            startBandAccumulation();
+            bandAnalyser.start();
 
-        if (calibrationRunning && calibrating)
+        // Finishing clears the flag, so the rest of that block is not heard.
+        if (calibrationRunning && calibrating.load (std::memory_order_relaxed))
             runCalibrationDetector (x);
 
         if (detector.onsetStarted)

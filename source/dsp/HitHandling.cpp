@@ -13,7 +13,7 @@ juce::uint8 channelNibble (int channel) noexcept
 void TolvaneTriggerProcessor::handleHit (int i, float peak, juce::MidiBuffer& midi) noexcept
 {
     const BlockSnapshot& s = snapshot;
-    stopBandAccumulation();
+    bandAnalyser.stop();
 
     VelocitySettings vs;
     vs.thresholdDb = s.thresholdDb;
@@ -24,10 +24,10 @@ void TolvaneTriggerProcessor::handleHit (int i, float peak, juce::MidiBuffer& mi
     vs.fixedVelocity = s.fixedVelocity;
     const int v = velocityForPeak (peak, vs);
 
-    if (! fingerprintAccepts (peak))
+    if (! fingerprintAccepts (s.matchOn, s.matchMin))
     {
         rejectedCount.fetch_add (1);
-        markColumn (-v);
+        scopeColumn.markRejected (v);
         return;
     }
 
@@ -43,7 +43,7 @@ void TolvaneTriggerProcessor::handleHit (int i, float peak, juce::MidiBuffer& mi
     triggerSample (v);
     lastVelocity = v;
     hitCount.fetch_add (1);
-    markColumn (v);
+    scopeColumn.markAccepted (v);
     capture.logHitAndOpenTake (i, v, peak, s.note, s.channel, s.analysisWindow, s.preRoll);
 }
 

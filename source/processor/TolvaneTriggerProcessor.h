@@ -10,11 +10,14 @@
 #include "capture/MidiExport.h"
 #include "capture/SampleSetCreation.h"
 #include "dsp/AlignDelay.h"
+#include "dsp/BandAnalyser.h"
 #include "dsp/BlockSnapshot.h"
+#include "dsp/Calibration.h"
 #include "dsp/DetectionFilter.h"
 #include "dsp/MidiInputRouter.h"
 #include "dsp/OnsetDetector.h"
 #include "dsp/PendingNoteOff.h"
+#include "dsp/ScopeColumn.h"
 #include "dsp/VoiceEngine.h"
 #include "processor/ParameterIds.h"
 #include "processor/SampleSlots.h"
@@ -69,14 +72,38 @@ public:
     std::atomic<int> blockCounter { 0 };
 
     // The learned fingerprint, saved with the state.
-    static constexpr int numBands = 12;
+    static constexpr int numBands = BandAnalyser::numBands;
     std::array<std::atomic<float>, numBands> storedFingerprint {};
     std::atomic<bool> hasFingerprint { false };
     std::atomic<int> fingerprintHits { 0 };
 
-    // Commands from the editor, taken at the start of every processed block.
+    // Learning and the last measured hit, for the editor.
+    std::atomic<bool> learning { false };
+    std::atomic<int> learnedHits { 0 };
+    std::array<std::atomic<float>, numBands> lastProfile {};
+    std::atomic<bool> lastProfileValid { false };
+
+    // Copies the last measured profile; returns whether there is one (any thread).
+    bool getLastProfile (float out[numBands]) const noexcept;
+    void getStoredFingerprint (float out[numBands]) const noexcept;
+
+    // Commands from the editor, taken at the start of every processed block:
+    // learn 1 start, 2 close, 3 clear; calibration 1 start, 2 cancel.
     std::atomic<int> learnCommand { 0 };
     std::atomic<int> calibrationCommand { 0 };
+
+    // Calibration progress, for the editor.
+    std::atomic<bool> calibrating { false };
+    std::atomic<int> calibrationCountdown { 0 };
+    float calibrationProgress() const noexcept;
+
+    // The editor's copy of the last calibration outcome; message thread only.
+    CalibrationResult calibrationResult;
+
+    // Monitor columns waiting for the editor, oldest first; returns how many
+    // were copied (message thread, the queue's only reader).
+    int readScopeColumns (ScopeColumn* dest, int maxColumns) noexcept;
+    static constexpr int scopeFifoSize = 4096;
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
@@ -141,9 +168,23 @@ private:
     std::array<IncomingNote, maxIncomingNotesPerBlock> incomingNotes {};
     AlignDelay alignRings;
     std::atomic<int> reportedLatency { -1 };
-    bool fingerprintLearning = false;
-    bool calibrating = false;
     bool samplerActive = false;
+
+    // Bleed rejection (audio thread).
+    BandAnalyser bandAnalyser;
+    std::array<double, numBands> learnSums {};
+    int learnCount = 0;
+
+    // Calibration listening (audio thread).
+    OnsetSettings calibrationSettings;
+    LevelHistogram levelHistogram;
+    float calibrationLoudest = 0.0f;
+    int calibrationHits = 0;
+
+    // Monitor columns: built here, queued for the editor.
+    ScopeColumnBuilder scopeColumn;
+    juce::AbstractFifo scopeFifo { scopeFifoSize };
+    std::array<ScopeColumn, (size_t) scopeFifoSize> scopeColumns {};
 
     // Group 5: sample slots.
     juce::SpinLock sampleLock;
@@ -165,7 +206,15 @@ private:
     std::vector<LoadRequest> loadRequests;
     juce::ThreadPool loaderPool;
 
-    // Group 8: the capture store.
+    // Group 8: the calibration outcome, handed from the audio thread to the
+    // timer with the ready flag written last, and the capture store.
+    struct CalibrationOutcome
+    {
+        std::atomic<bool> ready { false }, succeeded { false };
+        std::atomic<int> hitsHeard { 0 };
+        std::atomic<float> thresholdDb { -30.0f }, maxLevelDb { -6.0f }, loudestDb { -100.0f }, floorDb { -100.0f };
+    };
+    CalibrationOutcome calibrationOutcome;
     CaptureStore capture { blockCounter };
 
     //==============================================================================
@@ -184,19 +233,22 @@ private:
     void retire (std::shared_ptr<TriggerSample> sample);
     void sendDueNoteOffs (int sampleIndex, juce::MidiBuffer& midi) noexcept;
 
-    // Stages that other parts of the engine join into. Each is called at its
-    // place in the block or the per-sample loop; until its part exists it does
-    // nothing, and the compiler removes the call.
-    void takeLearnCommand (int) noexcept {}
-    void takeCalibrationCommand (int) noexcept {}
-    void pushBandAnalyser (float) noexcept {}
-    void startBandAccumulation() noexcept {}
-    void stopBandAccumulation() noexcept {}
-    bool fingerprintAccepts (float /*peak*/) noexcept { return true; }
-    void runCalibrationDetector (float) noexcept {}
-    void updateMonitorColumn (float) noexcept {}
-    void markColumn (int /*signedVelocity*/) noexcept {}
-    void handOverCalibration() {}
+    // Bleed rejection.
+    void takeLearnCommand (int command) noexcept;
+    bool fingerprintAccepts (bool matchOn, float matchMin) noexcept;
+    void finishLearning() noexcept;
+
+    // Calibration. The timer hands a finished outcome over to
+    // calibrationResult and, when it succeeded, sets the threshold and the
+    // maximum level as host-visible changes.
+    void handOverCalibration();
+    void takeCalibrationCommand (int command) noexcept;
+    void runCalibrationDetector (float x) noexcept;
+    void finishCalibration() noexcept;
+    void setParameterAsGesture (const char* id, float plainValue);
+
+    // Monitoring feed.
+    void updateMonitorColumn (float x) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneTriggerProcessor)
 };

@@ -9,8 +9,9 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
     h.proc->prepareToPlay (48000.0, 4096);
 
     // Hits every 50 ms on both buses, incoming MIDI notes and controllers,
-    // parameters moving between blocks, bypass toggled, blocks of 0..4096.
-    const int total = 48000 * 4;
+    // parameters moving between blocks, bypass toggled, learn and calibration
+    // commands, the monitor queue left to fill, blocks of 0..4096.
+    const int total = 48000 * 24;
     std::vector<int> clicks;
     for (int p = 500; p < total; p += 2400)
         clicks.push_back (p);
@@ -45,6 +46,15 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
         h.set (ParamIds::bypass, blocks % 11 == 10 ? 1.0f : 0.0f);
         h.set (ParamIds::noteLen, 5.0f + (float) (blocks % 5) * 100.0f);
 
+        // Editor commands: learning started, closed, cleared; calibration
+        // started and cancelled; sometimes left to run to its end.
+        if (blocks % 9 == 0)
+            h.proc->learnCommand = 1 + (blocks / 9) % 3;
+        if (blocks % 200 == 0)
+            h.proc->calibrationCommand = 1;
+        if (blocks % 200 == 190 && blocks > 400)
+            h.proc->calibrationCommand = 2;
+
         {
             alloccount::Scope scope;
             h.proc->processBlock (block, midi);
@@ -56,6 +66,14 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
     }
 
     EXPECT_GT (h.proc->hitCount.load() - hitsBefore, 20);
+
+    // The paths above really ran: a fingerprint was measured, a calibration
+    // finished, and the queue filled up and dropped columns.
+    EXPECT_TRUE (h.proc->lastProfileValid.load());
+    static_cast<juce::Timer&> (*h.proc).timerCallback();
+    EXPECT_TRUE (h.proc->calibrationResult.valid);
+    std::vector<ScopeColumn> columns (8192);
+    EXPECT_EQ (h.proc->readScopeColumns (columns.data(), 8192), 4095);
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (frees, 0);
 }

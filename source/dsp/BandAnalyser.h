@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dsp/Biquad.h"
+
+#include <array>
+#include <cstddef>
+
+// The spectral shape of a hit: twelve band-pass sections spread evenly on a
+// log scale from 90 Hz to 11 kHz, whose squared outputs are summed from an
+// onset until the hit is reported. Audio thread only.
+class BandAnalyser
+{
+public:
+    static constexpr int numBands = 12;
+    static constexpr double bandQ = 2.2;
+    static constexpr double lowestCentre = 90.0;
+    static constexpr double highestCentre = 11000.0;
+
+    // Centre of band k, held inside 1 Hz … 0.45 × sampleRate like every section.
+    static double centreFrequency (int band, double sampleRate) noexcept;
+
+    // Designs the bands for the rate and clears states, energies and the flag.
+    void prepare (double sampleRate) noexcept;
+
+    // One filtered detection sample. The band states always advance, so a hit
+    // that starts right after a quiet spell is measured from settled filters.
+    inline void push (float x) noexcept
+    {
+        const auto in = static_cast<double> (x);
+        for (size_t k = 0; k < (std::size_t) numBands; ++k)
+        {
+            const float y = bands[k].process (in);
+            if (accumulating)
+                bandEnergy[k] += static_cast<double> (y) * static_cast<double> (y);
+        }
+    }
+
+    void start() noexcept;
+    void stop() noexcept { accumulating = false; }
+
+    // Turns the energies into a profile of unit length; false when the window
+    // held nothing to measure (the profile is then left unnormalised).
+    bool measure (float profile[numBands]) const noexcept;
+
+    std::array<Biquad, numBands> bands {};
+    std::array<double, numBands> bandEnergy {};
+    bool accumulating = false;
+};
