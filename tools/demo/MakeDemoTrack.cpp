@@ -65,11 +65,14 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: tolvane-make-demo OUT.wav [ONSETS.txt] [rate]\n";
+        std::cerr << "usage: tolvane-make-demo OUT.wav [ONSETS.txt] [rate] [clean|bleed]\n"
+                     "  clean: the snare alone; bleed: hi-hat and kick bleed loud enough to trigger\n";
         return 1;
     }
 
     const double sr = argc > 3 ? juce::String (argv[3]).getDoubleValue() : 48000.0;
+    const juce::String mode = argc > 4 ? juce::String (argv[4]) : juce::String();
+    const float bleed = mode == "clean" ? 0.0f : mode == "bleed" ? 12.0f : 1.0f;
     const double bpm = 100.0;
     const int bars = 4;
     const double beat = 60.0 / bpm;
@@ -87,10 +90,10 @@ int main (int argc, char** argv)
         for (int b = 0; b < 4; ++b)
         {
             const int at = (int) std::lround ((barStart + b * beat) * sr);
-            addHatBleed (audio, at, 0.02f, rng, sr);
-            addHatBleed (audio, (int) std::lround ((barStart + (b + 0.5) * beat) * sr), 0.012f, rng, sr);
+            addHatBleed (audio, at, 0.02f * bleed, rng, sr);
+            addHatBleed (audio, (int) std::lround ((barStart + (b + 0.5) * beat) * sr), 0.012f * bleed, rng, sr);
             if (b == 0 || b == 2)
-                addKickBleed (audio, at, 0.05f, sr);
+                addKickBleed (audio, at, 0.05f * bleed, sr);
             if (b == 1 || b == 3)
                 snares.push_back ({ at, accents[(bar * 2 + b / 2) % 4] });
         }

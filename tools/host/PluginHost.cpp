@@ -270,6 +270,9 @@ RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float
     const int outCh = plugin.getMainBusNumOutputChannels();
     const int bufferCh = juce::jmax (mainCh + sideCh, outCh, 1);
 
+    // Released first: a hosted plug-in that is already prepared is not prepared
+    // again, and would then report its latency only at its next timer tick.
+    plugin.releaseResources();
     plugin.setNonRealtime (true);
     plugin.prepareToPlay (sampleRate, policy.largest());
     // The plug-in announces a latency change from its message thread, as in a DAW.

@@ -42,9 +42,15 @@ Recording the hits, with the plug-in's own file operations:
   --create-samples DIR record the hits and turn their audio into a sample set in DIR
   --name PREFIX        name for the files (default "Golpe")
   --layers N, --variations N   velocity layers and round-robin variations (1..4)
+Bleed rejection and calibration:
+  --learn              learn a fingerprint from the hits of this file (save it
+                       with --save-state; apply it to another file with
+                       --load-state and fingerprint=On)
+  --calibrate          listen to the first six seconds and set Threshold and Max
+                       Level from them (printed; saved with --save-state)
   --in-process         run the processor in this program instead of through the
-                       bundle (implied by the two options above: a VST3 host has
-                       no way to call a plug-in's own file operations)
+                       bundle (implied by the options above: a VST3 host has no
+                       way to call a plug-in's own operations)
 
 Parameters are set by ID or name, as text a user would type:
   threshold=-24 note=36 channel=1 sampler=Replace
@@ -58,7 +64,7 @@ struct Options
     juce::File in, sidechain, out, midi, events, loadState, saveState, plugin;
     BlockPolicy block;
     double rate = 0.0;
-    bool list = false, quiet = false, inProcess = false;
+    bool list = false, quiet = false, inProcess = false, learn = false, calibrate = false;
     double tempo = 120.0;
     int numerator = 4, denominator = 4, startBar = 1;
     bool transport = false;
@@ -96,6 +102,8 @@ bool parse (int argc, char** argv, Options& o, juce::String& error)
         else if (arg == "--seed") o.block.seed = (uint32_t) next().getLargeIntValue();
         else if (arg == "--list") o.list = true;
         else if (arg == "--in-process") o.inProcess = true;
+        else if (arg == "--learn") o.learn = o.inProcess = true;
+        else if (arg == "--calibrate") o.calibrate = o.inProcess = true;
         else if (arg == "--tempo") { o.tempo = next().getDoubleValue(); o.transport = true; }
         else if (arg == "--start-bar") { o.startBar = next().getIntValue(); o.transport = true; }
         else if (arg == "--time-sig")
@@ -305,8 +313,19 @@ int run (const Options& o)
             std::cerr << "tolvane-render: cannot read state " << o.loadState.getFullPathName() << "\n";
             return 2;
         }
+        // Prepared first, so the slots the state names load at the rate of the run.
+        plugin->prepareToPlay (rate, o.block.largest());
         const auto usable = o.inProcess ? toPluginState (state) : toHostState (state);
         plugin->setStateInformation (usable.getData(), (int) usable.getSize());
+
+        const auto pluginState = toPluginState (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
+        bool namesSamples = false;
+        if (auto* samples = xml != nullptr ? xml->getChildByName ("TRIGGER_SAMPLES") : nullptr)
+            for (auto* e : samples->getChildIterator())
+                namesSamples = namesSamples || e->getStringAttribute ("path").isNotEmpty();
+        if (namesSamples)
+            pumpMessages (500); // the plug-in loads them in the background
     }
 
     for (const auto& key : o.paramOrder)
@@ -358,8 +377,54 @@ int run (const Options& o)
         local->setRecording (true);
     }
 
+    if (local != nullptr && (o.learn || o.calibrate))
+    {
+        local->prepareToPlay (rate, o.block.largest());
+        if (o.learn)
+            local->learnCommand = 1;
+        if (o.calibrate)
+            local->calibrationCommand = 1;
+    }
+
     const auto result = render (*plugin, main, side.getNumSamples() > 0 ? &side : nullptr, rate, o.block, {},
                                 o.transport ? &playHead : nullptr);
+
+    if (local != nullptr && o.learn)
+    {
+        // Learning closes by itself at 24 hits; a shorter file closes it here.
+        if (local->learning.load())
+        {
+            local->learnCommand = 2; // taken at the start of the next block
+            juce::AudioBuffer<float> silence (main.getNumChannels(), 1);
+            silence.clear();
+            juce::MidiBuffer none;
+            local->processBlock (silence, none);
+        }
+        if (local->hasFingerprint.load())
+        {
+            std::cout << "fingerprint learned from " << local->fingerprintHits.load() << " hits:";
+            for (const auto& v : local->storedFingerprint)
+                std::cout << " " << juce::String (v.load(), 3);
+            std::cout << "\n";
+        }
+        else
+            std::cout << "fingerprint: no hit was measured, nothing learned\n";
+    }
+
+    if (local != nullptr && o.calibrate)
+    {
+        pumpMessages (300); // the processor's timer hands the outcome over
+        const auto& c = local->calibrationResult;
+        if (! c.valid)
+            std::cout << "calibration: the file is shorter than the six seconds it listens for\n";
+        else if (c.succeeded)
+            std::cout << "calibration: threshold " << juce::String (c.thresholdDb, 1) << " dB, max level "
+                      << juce::String (c.maxLevelDb, 1) << " dB (" << c.hitsHeard << " hits, floor "
+                      << juce::String (c.floorDb, 1) << " dB, loudest " << juce::String (c.loudestDb, 1) << " dB)\n";
+        else
+            std::cout << "calibration failed: hits and floor are too close (" << c.hitsHeard << " hits, floor "
+                      << juce::String (c.floorDb, 1) << " dB, loudest " << juce::String (c.loudestDb, 1) << " dB)\n";
+    }
 
     const auto hits = noteOns (result.midi);
     const double seconds = main.getNumSamples() / rate;

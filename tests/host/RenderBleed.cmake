@@ -1,0 +1,62 @@
+# Bleed rejection as a user runs it without a DAW: learn a fingerprint from a
+# snare-only track (in-process, the state saved), then run the built bundle
+# over the same snare with loud hi-hat and kick bleed, the fingerprint loaded.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+foreach(kind clean bleed)
+    execute_process(COMMAND "${MAKE_DEMO}" "${WORK}/${kind}.wav" "${WORK}/${kind}.txt" 48000 ${kind} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "demo track generation failed")
+    endif()
+endforeach()
+
+function(render out)
+    execute_process(COMMAND "${RENDER}" --plugin "${BUNDLE}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
+    message("${o}${e}")
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "renderer failed with ${rc}")
+    endif()
+    set(${out} "${o}" PARENT_SCOPE)
+endfunction()
+
+render(learned --quiet --in "${WORK}/clean.wav" --learn --save-state "${WORK}/snare.state" threshold=-24)
+if(NOT learned MATCHES "fingerprint learned from 10 hits")
+    message(FATAL_ERROR "no fingerprint learned")
+endif()
+
+render(without --quiet --in "${WORK}/bleed.wav" threshold=-24)
+string(REGEX MATCH "hits: ([0-9]+)" _ "${without}")
+if(CMAKE_MATCH_1 LESS 15)
+    message(FATAL_ERROR "the bleed track should trigger on its bleed without a fingerprint")
+endif()
+
+render(with --in "${WORK}/bleed.wav" --load-state "${WORK}/snare.state" --events "${WORK}/hits.txt"
+       threshold=-24 fingerprint=On match=0.98)
+string(REGEX MATCH "hits: ([0-9]+)" _ "${with}")
+if(NOT CMAKE_MATCH_1 EQUAL 10)
+    message(FATAL_ERROR "expected the 10 snare hits only, got ${CMAKE_MATCH_1}")
+endif()
+if(NOT with MATCHES "latency: 0 samples")
+    message(FATAL_ERROR "unexpected latency")
+endif()
+
+# Each note-on comes the fingerprint window (12 ms, 576 samples) after its onset, give or take the attack.
+file(STRINGS "${WORK}/bleed.txt" onsets)
+file(STRINGS "${WORK}/hits.txt" events REGEX " 99 ")
+set(i 0)
+foreach(e ${events})
+    string(REGEX MATCH "^[0-9]+" sample "${e}")
+    list(GET onsets ${i} onset)
+    math(EXPR delta "${sample} - ${onset}")
+    if(delta LESS 576 OR delta GREATER 672)
+        message(FATAL_ERROR "hit ${i}: note-on at ${sample}, onset ${onset}")
+    endif()
+    math(EXPR i "${i} + 1")
+endforeach()
+
+render(calibrated --quiet --in "${WORK}/bleed.wav" --calibrate)
+if(NOT calibrated MATCHES "calibration: threshold -[0-9.]+ dB, max level -?[0-9.]+ dB")
+    message(FATAL_ERROR "calibration did not succeed")
+endif()
+message("bleed rejected, snares kept, calibration ran")

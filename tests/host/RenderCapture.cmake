@@ -1,0 +1,36 @@
+# Recording as a user runs it without a DAW: the hits of a track at 100 bpm
+# from bar 5 become a MIDI file to drop on bar 5 and a sample set, which then
+# replaces the drums of the same track through the built bundle.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${MAKE_DEMO}" "${WORK}/snare.wav" "${WORK}/onsets.txt" RESULT_VARIABLE rc)
+
+execute_process(COMMAND "${RENDER}" --quiet --in "${WORK}/snare.wav" --tempo 100 --start-bar 5
+                        --export-midi "${WORK}/out" --create-samples "${WORK}/out" --name Demo
+                        --save-state "${WORK}/kit.state" threshold=-24
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "renderer failed with ${rc}")
+endif()
+if(NOT out MATCHES "export: 10 golpes MIDI a 100.0 bpm: Demo_[0-9-]+\\.mid \\(soltalo en el compas 5\\)")
+    message(FATAL_ERROR "unexpected export message")
+endif()
+if(NOT out MATCHES "samples: 6 muestras")
+    message(FATAL_ERROR "unexpected sample set message")
+endif()
+file(GLOB wavs "${WORK}/out/Demo_*/*.wav")
+list(LENGTH wavs count)
+if(NOT count EQUAL 6)
+    message(FATAL_ERROR "expected 6 WAV files, found ${count}")
+endif()
+
+# The saved state now points the slots at the new samples: replace the drums with them.
+execute_process(COMMAND "${RENDER}" --plugin "${BUNDLE}" --quiet --in "${WORK}/snare.wav" --load-state "${WORK}/kit.state"
+                        --out "${WORK}/replaced.wav" sampler=Replace align=On
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "hits: 10" OR NOT out MATCHES "latency: 96 samples")
+    message(FATAL_ERROR "replacing through the bundle failed")
+endif()
+message("recorded, exported, and replaced with the recorded kit")
