@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The sanitizer and fuzzing stages of the test command:
-#   build-asan: clang 14 with AddressSanitizer + UndefinedBehaviorSanitizer and
-#               libFuzzer instrumentation; runs the unit, processor and host
-#               layers, then each fuzz target for a bounded time.
+#   build-asan: gcc with AddressSanitizer + UndefinedBehaviorSanitizer; runs the
+#               unit, processor and host layers (the host layer loads the
+#               instrumented bundle).
+#   build-fuzz: clang 14 with libFuzzer and AddressSanitizer; runs each fuzz
+#               target for a bounded time.
 #   build-tsan: gcc with ThreadSanitizer; runs the tests that exercise threads.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,22 +17,26 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DTOLVANE_SANITIZER=address -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_BENCH=OFF >/dev/null
+    -DTOLVANE_SANITIZER=address -DTOLVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-asan" -j "$(nproc)"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit, processor and host layers"
 (cd "$root/build-asan" && ctest --output-on-failure --timeout 1200 -R 'tolvane_(unit|processor|host)_tests')
 
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+    -DTOLVANE_SANITIZER=address -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$root/build-fuzz" -j "$(nproc)" --target tolvane_fuzz_State tolvane_fuzz_SampleFile tolvane_fuzz_SampleSet
+
 echo "== fuzzing, ${fuzz_seconds} s per target"
 for target in State SampleFile SampleSet; do
     corpus_in="$root/tests/fuzz/corpus/$(echo "$target" | tr 'A-Z' 'a-z')"
-    corpus_work="$root/build-asan/fuzz-corpus/$target"
-    artifacts="$root/build-asan/fuzz-artifacts/$target/"
-    log="$root/build-asan/fuzz-$target.log"
+    corpus_work="$root/build-fuzz/corpus/$target"
+    artifacts="$root/build-fuzz/artifacts/$target/"
+    log="$root/build-fuzz/fuzz-$target.log"
     mkdir -p "$corpus_work" "$artifacts"
     echo "-- $target"
-    if ! "$root/build-asan/tests/fuzz/tolvane_fuzz_$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=3072 \
+    if ! "$root/build-fuzz/tests/fuzz/tolvane_fuzz_$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=3072 \
         -timeout=20 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus_work" "$corpus_in" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz target $target failed; the input is in $artifacts"

@@ -13,9 +13,16 @@ void BandAnalyser::prepare (double sampleRate) noexcept
 {
     for (int k = 0; k < numBands; ++k)
     {
-        auto& section = bands[(size_t) k];
+        const auto i = (size_t) k;
+        auto& section = bands[i];
         designBiquad (section, sampleRate, centreFrequency (k, sampleRate), bandQ, BiquadType::BandPass);
         section.resetState();
+        b0[i] = section.b0;
+        b1[i] = section.b1;
+        b2[i] = section.b2;
+        a1[i] = section.a1;
+        a2[i] = section.a2;
+        z1[i] = z2[i] = 0.0;
     }
     bandEnergy.fill (0.0);
     accumulating = false;

@@ -24,15 +24,23 @@ public:
 
     // One filtered detection sample. The band states always advance, so a hit
     // that starts right after a quiet spell is measured from settled filters.
+    // The twelve sections run side by side over plain arrays, which the
+    // compiler turns into vector code; each lane does exactly the arithmetic
+    // of Biquad::process, so the results are the same to the bit.
     inline void push (float x) noexcept
     {
         const auto in = static_cast<double> (x);
-        for (size_t k = 0; k < (std::size_t) numBands; ++k)
+        float y[numBands];
+        for (std::size_t k = 0; k < (std::size_t) numBands; ++k)
         {
-            const float y = bands[k].process (in);
-            if (accumulating)
-                bandEnergy[k] += static_cast<double> (y) * static_cast<double> (y);
+            const double out = b0[k] * in + z1[k];
+            z1[k] = b1[k] * in - a1[k] * out + z2[k];
+            z2[k] = b2[k] * in - a2[k] * out;
+            y[k] = static_cast<float> (out);
         }
+        if (accumulating)
+            for (std::size_t k = 0; k < (std::size_t) numBands; ++k)
+                bandEnergy[k] += static_cast<double> (y[k]) * static_cast<double> (y[k]);
     }
 
     void start() noexcept;
@@ -42,7 +50,11 @@ public:
     // held nothing to measure (the profile is then left unnormalised).
     bool measure (float profile[numBands]) const noexcept;
 
+    // The designed sections; push runs on the copies below.
     std::array<Biquad, numBands> bands {};
     std::array<double, numBands> bandEnergy {};
     bool accumulating = false;
+
+private:
+    alignas (32) std::array<double, numBands> b0 {}, b1 {}, b2 {}, a1 {}, a2 {}, z1 {}, z2 {};
 };
