@@ -6,22 +6,50 @@ const juce::Identifier samplesTag ("TRIGGER_SAMPLES");
 const juce::Identifier sampleTag ("SAMPLE");
 const juce::Identifier fingerprintTag ("TRIGGER_FINGERPRINT");
 
-// Legitimate states nest three levels deep. The XML parser recurses per level,
-// so a blob of a million nested elements would take the host down with it;
-// such data is refused before it reaches the parser.
+// Checks the XML text of a state blob before the framework's parser sees it.
+// The parser trusts its input in ways hostile data can exploit: it recurses
+// once per nesting level (a blob of a million nested elements overflows the
+// stack), reads past the end of malformed UTF-8, and expands entities declared
+// in a DOCTYPE. A state we wrote never nests more than three levels, is valid
+// UTF-8 and has no DOCTYPE, so anything else is refused as unusable.
 constexpr int maxXmlDepth = 64;
 
-bool nestingIsSane (const char* text, size_t size)
+bool stateTextIsSafe (const void* data, int sizeInBytes)
 {
+    if (data == nullptr || sizeInBytes <= 8)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356) // "VC2!", the framework's wrapper
+        return false;
+
+    // The same span the framework's unwrapping would parse.
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (declared <= 0)
+        return false;
+    const char* text = bytes + 8;
+    int length = juce::jmin (sizeInBytes - 8, declared);
+    for (int i = 0; i < length; ++i)
+        if (text[i] == 0)
+        {
+            length = i;
+            break;
+        }
+
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return false;
+
     int depth = 0;
-    for (size_t i = 0; i + 1 < size; ++i)
+    for (int i = 0; i + 1 < length; ++i)
     {
         if (text[i] != '<')
             continue;
         const char next = text[i + 1];
+        if (next == '!')
+            return false;
         if (next == '/')
             --depth;
-        else if (next != '?' && next != '!' && ++depth > maxXmlDepth)
+        else if (next != '?' && ++depth > maxXmlDepth)
             return false;
     }
     return true;
@@ -67,10 +95,7 @@ void TolvaneTriggerProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-
-    if (! nestingIsSane (static_cast<const char*> (data) + 8, (size_t) sizeInBytes - 8))
+    if (! stateTextIsSafe (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

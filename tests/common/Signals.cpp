@@ -14,6 +14,15 @@ juce::AudioBuffer<float> clickTrain (int channels, int length, const std::vector
     return b;
 }
 
+bool allFinite (const juce::AudioBuffer<float>& audio)
+{
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (! std::isfinite (audio.getSample (ch, i)))
+                return false;
+    return true;
+}
+
 std::vector<int> randomBlockSizes (int total, int lo, int hi, uint32_t seed)
 {
     std::mt19937 rng (seed);

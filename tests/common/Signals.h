@@ -10,6 +10,9 @@ namespace testsignals
 // Single-sample clicks of `amplitude` at the given positions, on every channel.
 juce::AudioBuffer<float> clickTrain (int channels, int length, const std::vector<int>& positions, float amplitude);
 
+// No NaN or infinity anywhere in the buffer.
+bool allFinite (const juce::AudioBuffer<float>& audio);
+
 // Block sizes drawn from [lo, hi] with a fixed seed, covering `total` samples.
 std::vector<int> randomBlockSizes (int total, int lo, int hi, uint32_t seed);
 

@@ -20,7 +20,10 @@ struct Reader
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never torn down: the process ends with the fuzzer, and a shutdown at exit
+    // would run after objects that still depend on the framework.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
     static const juce::File dir = []
     {
         auto d = juce::File::getSpecialLocation (juce::File::tempDirectory)

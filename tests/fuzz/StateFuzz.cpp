@@ -9,7 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never torn down: the process ends with the fuzzer, and a shutdown at exit
+    // would run after objects that still depend on the framework.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
     static TolvaneTriggerProcessor* processor = []
     {
         auto* p = new TolvaneTriggerProcessor();

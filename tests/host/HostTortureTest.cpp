@@ -6,18 +6,6 @@
 
 using namespace tolvane::host;
 
-namespace
-{
-bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (ch, i)))
-                return false;
-    return true;
-}
-} // namespace
-
 TEST (HostTorture, BlockSizesFromZeroTo8192)
 {
     // Blocks of 0 .. 8192 samples, changing every block. (Blocks larger than the
@@ -50,7 +38,7 @@ TEST (HostTorture, BlockSizesFromZeroTo8192)
             block.copyFrom (ch, 0, input, ch, pos, n);
         midi.clear();
         plugin->processBlock (block, midi);
-        ASSERT_TRUE (allFinite (block));
+        ASSERT_TRUE (testsignals::allFinite (block));
         for (const auto m : midi)
             if (m.getMessage().isNoteOn())
                 onsets.push_back (pos + m.samplePosition);
@@ -93,7 +81,7 @@ TEST (HostTorture, AutomationEveryBlockLayoutsAndBypass)
             midi.clear();
             midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 99), 0);
             plugin->processBlock (block, midi);
-            ASSERT_TRUE (allFinite (block)) << mainCh << "/" << sideCh << " block " << n;
+            ASSERT_TRUE (testsignals::allFinite (block)) << mainCh << "/" << sideCh << " block " << n;
             ++renders;
         }
     }

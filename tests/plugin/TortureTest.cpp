@@ -8,15 +8,6 @@ using testsignals::TempFolder;
 
 namespace
 {
-bool allFinite (const juce::AudioBuffer<float>& b)
-{
-    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            if (! std::isfinite (b.getSample (ch, i)))
-                return false;
-    return true;
-}
-
 std::vector<int> everyNSamples (int length, int step, int first)
 {
     std::vector<int> v;
@@ -53,7 +44,7 @@ TEST (Torture, RateChangesMidStreamWithEverythingRunning)
         std::vector<MidiEvent> midi;
         const auto out = h.run (testsignals::clickTrain (2, length, clicks, 0.9f),
                                 testsignals::randomBlockSizes (length, 0, 2048, (uint32_t) rate), &midi);
-        ASSERT_TRUE (allFinite (out)) << rate;
+        ASSERT_TRUE (testsignals::allFinite (out)) << rate;
         EXPECT_EQ (noteOnsOf (midi).size(), clicks.size()) << rate;
         EXPECT_EQ (p.getLatencySamples(), (int) nearestInteger (0.002 * rate)) << rate;
     }
@@ -69,7 +60,7 @@ TEST (Torture, BlocksLargerThanPreparedLandOnTheExactSamples)
     std::vector<MidiEvent> midi;
     const auto out = h.run (testsignals::clickTrain (2, length, clicks, 0.9f),
                             testsignals::randomBlockSizes (length, 0, 8192, 77), &midi);
-    ASSERT_TRUE (allFinite (out));
+    ASSERT_TRUE (testsignals::allFinite (out));
     const auto ons = noteOnsOf (midi);
     ASSERT_EQ (ons.size(), clicks.size());
     for (size_t k = 0; k < clicks.size(); ++k)
