@@ -18,14 +18,14 @@ export ASAN_OPTIONS="abort_on_error=1:detect_leaks=0:detect_stack_use_after_retu
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/tsan.supp"
 
-cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_SANITIZER=address -DTOLVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-asan" -j "$(nproc)"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: unit, processor and host layers"
 (cd "$root/build-asan" && ctest --output-on-failure --timeout 1200 -R 'tolvane_(unit|processor|host)_tests')
 
-cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DTOLVANE_SANITIZER=address-only -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-fuzz" -j "$(nproc)" --target tolvane_fuzz_State tolvane_fuzz_SampleFile tolvane_fuzz_SampleSet
@@ -47,7 +47,7 @@ for target in State SampleFile SampleSet; do
     grep -E "^(stat::number_of_executed_units|stat::new_units_added|#[0-9]+ +DONE)" "$log" || true
 done
 
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_SANITIZER=thread -DTOLVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-tsan" -j "$(nproc)" --target tolvane_processor_tests tolvane_unit_tests
 
