@@ -12,7 +12,11 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
-fuzz_seconds="${TOLVANE_FUZZ_SECONDS:-60}"
+# A fixed seed and a fixed number of runs keep the test command deterministic:
+# the same inputs are tried on every machine. Longer fuzzing is a matter of
+# running the targets by hand with other seeds.
+fuzz_seed="${TOLVANE_FUZZ_SEED:-1}"
+fuzz_scale="${TOLVANE_FUZZ_SCALE:-1}"
 
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -30,16 +34,20 @@ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_SANITIZER=address-only -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$root/build-fuzz" -j "$(nproc)" --target tolvane_fuzz_State tolvane_fuzz_SampleFile tolvane_fuzz_SampleSet
 
-echo "== fuzzing, ${fuzz_seconds} s per target"
-for target in State SampleFile SampleSet; do
+echo "== fuzzing, seed ${fuzz_seed}"
+for spec in State:30000 SampleFile:2500 SampleSet:10000; do
+    target="${spec%%:*}"
+    runs=$(( ${spec##*:} * fuzz_scale ))
     corpus_in="$root/tests/fuzz/corpus/$(echo "$target" | tr 'A-Z' 'a-z')"
     corpus_work="$root/build-fuzz/corpus/$target"
     artifacts="$root/build-fuzz/artifacts/$target/"
     log="$root/build-fuzz/fuzz-$target.log"
     mkdir -p "$corpus_work" "$artifacts"
     echo "-- $target"
-    if ! "$root/build-fuzz/tests/fuzz/tolvane_fuzz_$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=3072 \
-        -timeout=20 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus_work" "$corpus_in" >"$log" 2>&1; then
+    rm -rf "$corpus_work" && mkdir -p "$corpus_work"
+    if ! "$root/build-fuzz/tests/fuzz/tolvane_fuzz_$target" -seed="$fuzz_seed" -runs="$runs" -max_total_time=300 \
+        -rss_limit_mb=3072 -timeout=20 -print_final_stats=1 -artifact_prefix="$artifacts" \
+        "$corpus_work" "$corpus_in" >"$log" 2>&1; then
         tail -n 60 "$log"
         echo "fuzz target $target failed; the input is in $artifacts"
         exit 1

@@ -1,5 +1,7 @@
 #include "processor/TolvaneTriggerProcessor.h"
 
+#include <cstring>
+
 namespace
 {
 const juce::Identifier samplesTag ("TRIGGER_SAMPLES");
@@ -7,12 +9,199 @@ const juce::Identifier sampleTag ("SAMPLE");
 const juce::Identifier fingerprintTag ("TRIGGER_FINGERPRINT");
 
 // Checks the XML text of a state blob before the framework's parser sees it.
-// The parser trusts its input in ways hostile data can exploit: it recurses
-// once per nesting level (a blob of a million nested elements overflows the
-// stack), reads past the end of malformed UTF-8, and expands entities declared
-// in a DOCTYPE. A state we wrote never nests more than three levels, is valid
-// UTF-8 and has no DOCTYPE, so anything else is refused as unusable.
-constexpr int maxXmlDepth = 64;
+// That parser trusts its input in ways hostile data can exploit: it recurses
+// once per nesting level, reads past the end of malformed UTF-8, expands
+// entities declared in a DOCTYPE, and can loop for ever on some malformed
+// markup. A state we wrote is plain, well-formed XML: an optional declaration,
+// then elements with quoted attributes, nested a few levels deep. Only text
+// of that shape is handed on; anything else is unusable data.
+class StateTextChecker
+{
+public:
+    StateTextChecker (const char* textIn, int lengthIn) : text (textIn), length (lengthIn) {}
+
+    bool check()
+    {
+        skipSpace();
+        if (startsWith ("<?xml"))
+        {
+            const int end = find ("?>");
+            if (end < 0)
+                return false;
+            pos = end + 2;
+        }
+        skipSpace();
+        if (! element (0))
+            return false;
+        skipSpace();
+        return pos == length;
+    }
+
+private:
+    static constexpr int maxDepth = 64;
+    const char* text;
+    int length;
+    int pos = 0;
+
+    bool atEnd() const { return pos >= length; }
+    char peek (int ahead = 0) const { return pos + ahead < length ? text[pos + ahead] : 0; }
+    void skipSpace() { while (! atEnd() && juce::CharacterFunctions::isWhitespace (text[pos])) ++pos; }
+
+    bool startsWith (const char* s) const
+    {
+        for (int i = 0; s[i] != 0; ++i)
+            if (peek (i) != s[i])
+                return false;
+        return true;
+    }
+
+    int find (const char* s) const
+    {
+        for (int i = pos; i < length; ++i)
+        {
+            int k = 0;
+            while (s[k] != 0 && i + k < length && text[i + k] == s[k])
+                ++k;
+            if (s[k] == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    static bool nameStart (char c) { return juce::CharacterFunctions::isLetter (c) || c == '_' || c == ':'; }
+    static bool nameChar (char c) { return nameStart (c) || juce::CharacterFunctions::isDigit (c) || c == '-' || c == '.'; }
+
+    bool name (juce::String* out = nullptr)
+    {
+        const int start = pos;
+        if (! nameStart (peek()))
+            return false;
+        while (nameChar (peek()))
+            ++pos;
+        if (out != nullptr)
+            *out = juce::String (text + start, (size_t) (pos - start));
+        return true;
+    }
+
+    // A character reference or one of the five predefined entities.
+    bool reference()
+    {
+        ++pos; // '&'
+        for (const char* e : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            if (startsWith (e))
+            {
+                pos += (int) strlen (e);
+                return true;
+            }
+        if (peek() != '#')
+            return false;
+        ++pos;
+        const bool hex = peek() == 'x';
+        if (hex)
+            ++pos;
+        int digits = 0;
+        while (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) peek()) >= 0
+                   : juce::CharacterFunctions::isDigit (peek()))
+        {
+            ++pos;
+            ++digits;
+        }
+        if (digits == 0 || digits > 8 || peek() != ';')
+            return false;
+        ++pos;
+        return true;
+    }
+
+    bool attributeValue()
+    {
+        const char quote = peek();
+        if (quote != '"' && quote != '\'')
+            return false;
+        ++pos;
+        while (! atEnd() && peek() != quote)
+        {
+            if (peek() == '<')
+                return false;
+            if (peek() == '&')
+            {
+                if (! reference())
+                    return false;
+            }
+            else
+                ++pos;
+        }
+        if (atEnd())
+            return false;
+        ++pos;
+        return true;
+    }
+
+    bool element (int depth)
+    {
+        if (depth > maxDepth || peek() != '<')
+            return false;
+        ++pos;
+        juce::String tag;
+        if (! name (&tag))
+            return false;
+
+        for (;;)
+        {
+            const int before = pos;
+            skipSpace();
+            if (startsWith ("/>"))
+            {
+                pos += 2;
+                return true;
+            }
+            if (peek() == '>')
+            {
+                ++pos;
+                break;
+            }
+            if (pos == before || ! name())
+                return false;
+            skipSpace();
+            if (peek() != '=')
+                return false;
+            ++pos;
+            skipSpace();
+            if (! attributeValue())
+                return false;
+        }
+
+        for (;;)
+        {
+            if (atEnd())
+                return false;
+            if (peek() == '&')
+            {
+                if (! reference())
+                    return false;
+                continue;
+            }
+            if (peek() != '<')
+            {
+                ++pos;
+                continue;
+            }
+            if (peek (1) == '/')
+            {
+                pos += 2;
+                juce::String closing;
+                if (! name (&closing) || closing != tag)
+                    return false;
+                skipSpace();
+                if (peek() != '>')
+                    return false;
+                ++pos;
+                return true;
+            }
+            if (! element (depth + 1))
+                return false;
+        }
+    }
+};
 
 bool stateTextIsSafe (const void* data, int sizeInBytes)
 {
@@ -36,23 +225,7 @@ bool stateTextIsSafe (const void* data, int sizeInBytes)
             break;
         }
 
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
-        return false;
-
-    int depth = 0;
-    for (int i = 0; i + 1 < length; ++i)
-    {
-        if (text[i] != '<')
-            continue;
-        const char next = text[i + 1];
-        if (next == '!')
-            return false;
-        if (next == '/')
-            --depth;
-        else if (next != '?' && ++depth > maxXmlDepth)
-            return false;
-    }
-    return true;
+    return juce::CharPointer_UTF8::isValidString (text, length) && StateTextChecker (text, length).check();
 }
 
 double finiteOr (double value, double fallback) { return std::isfinite (value) ? value : fallback; }
