@@ -2,6 +2,8 @@
 
 #include "dsp/VelocityMapping.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::uint8 channelNibble (int channel) noexcept
@@ -31,13 +33,16 @@ void TolvaneTriggerProcessor::handleHit (int i, float peak, juce::MidiBuffer& mi
         return;
     }
 
+    // A receiver pairs a note-off with the sounding note of that number, so the
+    // earlier note of this key must end before the new one starts; otherwise its
+    // late note-off would cut the new note short.
+    endSoundingNote (s.note, s.channel, i, midi);
+
     const juce::uint8 noteOn[3] = { (juce::uint8) (0x90 | channelNibble (s.channel)),
                                     (juce::uint8) (s.note & 0x7F), (juce::uint8) v };
     midi.addEvent (noteOn, 3, i);
 
-    // Normal use stays inside the 256 reserved entries; more pending notes than
-    // that means very short retrigger with very long notes, and we would rather
-    // grow than drop a note-off and leave a note hanging.
+    // At most one entry per key and channel, and the reserve covers them all.
     pendingNoteOffs.push_back ({ samplePosition + s.noteLenSamples, s.note, s.channel });
 
     triggerSample (v);
@@ -45,6 +50,34 @@ void TolvaneTriggerProcessor::handleHit (int i, float peak, juce::MidiBuffer& mi
     hitCount.fetch_add (1);
     scopeColumn.markAccepted (v);
     capture.logHitAndOpenTake (i, v, peak, s.note, s.channel, s.analysisWindow, s.preRoll);
+}
+
+void TolvaneTriggerProcessor::addNoteOff (const PendingNoteOff& n, int i, juce::MidiBuffer& midi) noexcept
+{
+    const juce::uint8 noteOff[3] = { (juce::uint8) (0x80 | channelNibble (n.channel)),
+                                     (juce::uint8) (n.note & 0x7F), 0 };
+    midi.addEvent (noteOff, 3, i);
+}
+
+void TolvaneTriggerProcessor::endSoundingNote (int note, int channel, int i, juce::MidiBuffer& midi) noexcept
+{
+    const auto sameKey = [&] (const PendingNoteOff& n)
+    {
+        return (n.note & 0x7F) == (note & 0x7F) && channelNibble (n.channel) == channelNibble (channel);
+    };
+    const auto it = std::find_if (pendingNoteOffs.begin(), pendingNoteOffs.end(), sameKey);
+    if (it == pendingNoteOffs.end())
+        return;
+
+    addNoteOff (*it, i, midi);
+    pendingNoteOffs.erase (it);
+}
+
+void TolvaneTriggerProcessor::sendAllNoteOffs (int i, juce::MidiBuffer& midi) noexcept
+{
+    for (const auto& n : pendingNoteOffs)
+        addNoteOff (n, i, midi);
+    pendingNoteOffs.clear();
 }
 
 void TolvaneTriggerProcessor::sendDueNoteOffs (int i, juce::MidiBuffer& midi) noexcept
@@ -61,9 +94,7 @@ void TolvaneTriggerProcessor::sendDueNoteOffs (int i, juce::MidiBuffer& midi) no
             continue;
         }
 
-        const juce::uint8 noteOff[3] = { (juce::uint8) (0x80 | channelNibble (it->channel)),
-                                         (juce::uint8) (it->note & 0x7F), 0 };
-        midi.addEvent (noteOff, 3, i);
+        addNoteOff (*it, i, midi);
     }
     pendingNoteOffs.erase (keep, pendingNoteOffs.end());
 }

@@ -41,7 +41,7 @@ TolvaneTriggerProcessor::TolvaneTriggerProcessor()
         loadGeneration[k] = 0;
     }
 
-    pendingNoteOffs.reserve (256);
+    pendingNoteOffs.reserve ((size_t) maxPendingNoteOffs);
     midiScratch.ensureSize (4096);
 
     startTimer (100);

@@ -14,6 +14,25 @@ juce::AudioBuffer<float> clickTrain (int channels, int length, const std::vector
     return b;
 }
 
+juce::AudioBuffer<float> accentedClicks (int channels, int length, const std::vector<int>& positions, float soft, float loud)
+{
+    auto b = clickTrain (channels, length, positions, loud);
+    for (size_t k = 0; k < positions.size(); k += 2)
+        for (int ch = 0; ch < channels; ++ch)
+            b.setSample (ch, positions[k], soft);
+    return b;
+}
+
+long firstDifferenceFromDelayed (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in, int delay)
+{
+    const int length = out.getNumSamples();
+    for (int ch = 0; ch < out.getNumChannels(); ++ch)
+        for (int i = 0; i < length; ++i)
+            if (out.getSample (ch, i) != (i >= delay ? in.getSample (ch, i - delay) : 0.0f))
+                return (long) ch * length + i;
+    return -1;
+}
+
 bool allFinite (const juce::AudioBuffer<float>& audio)
 {
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)

@@ -10,6 +10,14 @@ namespace testsignals
 // Single-sample clicks of `amplitude` at the given positions, on every channel.
 juce::AudioBuffer<float> clickTrain (int channels, int length, const std::vector<int>& positions, float amplitude);
 
+// Clicks alternating soft and loud, the first soft: each loud one rises above
+// the bar its soft neighbour left, as the accent of a flam or a diddle does.
+juce::AudioBuffer<float> accentedClicks (int channels, int length, const std::vector<int>& positions, float soft, float loud);
+
+// The first sample (channel * length + index) where `out` is not `in` delayed
+// by `delay` samples with silence in front, or -1 when it is exactly that.
+long firstDifferenceFromDelayed (const juce::AudioBuffer<float>& out, const juce::AudioBuffer<float>& in, int delay);
+
 // No NaN or infinity anywhere in the buffer.
 bool allFinite (const juce::AudioBuffer<float>& audio);
 

@@ -102,19 +102,21 @@ TEST (SampleAccuracy, NoteChangeWhileHeldClosesTheOldNote)
     EXPECT_EQ (offs[0].sample, 196 + 24000 - 4096); // positions of the second run start at 0
 }
 
-TEST (SampleAccuracy, NoteOnBeforeNoteOffOnTheSameSample)
+TEST (SampleAccuracy, NoteOffOfTheSameKeyBeforeTheNewNoteOnOneSample)
 {
     // Note length equal to the distance between two hits: the first note-off and
-    // the second note-on fall on one sample, and the note-on must come first.
+    // the second note-on fall on one sample. Were the note-on first, the note-off
+    // would end the new note at once.
     ProcessorHarness h;
     h.proc->prepareToPlay (48000.0, 512);
     h.set (ParamIds::noteLen, 100.0f); // 4800 samples
     std::vector<MidiEvent> midi;
     h.run (clickTrain (2, 12000, { 1000, 5800 }, 0.9f), { 12000 }, &midi);
 
-    ASSERT_GE (midi.size(), 3u);
+    ASSERT_EQ (midi.size(), 4u);
     EXPECT_EQ (midi[1].sample, 5800 + 96);
     EXPECT_EQ (midi[2].sample, 5800 + 96);
-    EXPECT_EQ (midi[1].status & 0xF0, 0x90);
-    EXPECT_EQ (midi[2].status & 0xF0, 0x80);
+    EXPECT_EQ (midi[1].status & 0xF0, 0x80);
+    EXPECT_EQ (midi[2].status & 0xF0, 0x90);
+    EXPECT_EQ (midi[3].sample, 5800 + 96 + 4800);
 }
