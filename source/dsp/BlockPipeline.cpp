@@ -30,7 +30,8 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
 
     capture.prepare (sampleRate);
 
-    pendingNoteOffs.clear();
+    // Notes still sounding must end, or the receiver holds them for ever.
+    flushNoteOffs = ! pendingNoteOffs.empty();
     voices.reset();
 
     // The queue and the counters carry on; only the column in progress restarts.
@@ -85,6 +86,44 @@ void TolvaneTriggerProcessor::publishOutputLevel (const juce::AudioBuffer<float>
     outputLevelDb = m > 0.0f ? std::max (20.0f * std::log10 (m), -100.0f) : -100.0f;
 }
 
+void TolvaneTriggerProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    processBypassed (buffer);
+}
+
+void TolvaneTriggerProcessor::processBypassed (juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto mainBus = busBuffer (buffer, true, 0);
+    const int numSamples = buffer.getNumSamples();
+    const int mainChannels = mainBus.getNumChannels();
+    if (numSamples <= 0 || mainChannels <= 0)
+        return;
+
+    // The editor's commands and a disarmed take do not wait for bypass to end.
+    ++blockCounter;
+    takeLearnCommand (learnCommand.exchange (0));
+    takeCalibrationCommand (calibrationCommand.exchange (0));
+    capture.closeTakeIfDisarmed();
+
+    publishOutputLevel (mainBus);
+
+    // The host delays every other track by the latency we report, so the
+    // bypassed track keeps that delay too, or it would jump ahead in the mix.
+    // The same rings run on, so entering and leaving bypass is seamless.
+    const int delay = std::clamp (reportedLatency.load(), 0, maxAlignDelay);
+    float* const left = mainBus.getWritePointer (0);
+    float* const right = mainChannels > 1 ? mainBus.getWritePointer (1) : nullptr;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float outL, outR;
+        alignRings.process (left[i], right != nullptr ? right[i] : left[i], delay, outL, outR);
+        left[i] = outL;
+        if (right != nullptr)
+            right[i] = outR;
+    }
+}
+
 void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -113,15 +152,21 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (numSamples <= 0 || mainChannels <= 0)
         return;
 
+    if (bypassed)
+    {
+        processBypassed (buffer);
+        return;
+    }
+
     ++blockCounter;
     takeLearnCommand (learnCommand.exchange (0));
     takeCalibrationCommand (calibrationCommand.exchange (0));
     capture.closeTakeIfDisarmed();
 
-    if (bypassed)
+    if (flushNoteOffs)
     {
-        publishOutputLevel (mainBus);
-        return;
+        sendAllNoteOffs (0, midi);
+        flushNoteOffs = false;
     }
 
     // Detection channels: the sidechain when it is active, else the main bus.

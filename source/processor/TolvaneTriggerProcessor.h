@@ -36,6 +36,9 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's own bypass button; behaves like the bypass parameter.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
@@ -163,6 +166,9 @@ private:
     OnsetDetector calibrationDetector;
     OnsetSettings detectorSettings;
     std::vector<PendingNoteOff> pendingNoteOffs;
+    // Note-offs queued before a re-prepare; their due times meant nothing after
+    // it, so they all go out at the start of the next processed block.
+    bool flushNoteOffs = false;
     int64_t samplePosition = 0;
     juce::MidiBuffer midiScratch;
     std::array<IncomingNote, maxIncomingNotesPerBlock> incomingNotes {};
@@ -228,10 +234,16 @@ private:
     void handleHit (int sampleIndex, float peak, juce::MidiBuffer& midi) noexcept;
     void triggerSample (int velocity) noexcept;
     void updateLatency();
+    void makeParametersMatchState();
     void startLoading (int slot, const juce::File& file);
     void installLoadResult (LoadResult& result);
     void retire (std::shared_ptr<TriggerSample> sample);
     void sendDueNoteOffs (int sampleIndex, juce::MidiBuffer& midi) noexcept;
+    void sendAllNoteOffs (int sampleIndex, juce::MidiBuffer& midi) noexcept;
+    void endSoundingNote (int note, int channel, int sampleIndex, juce::MidiBuffer& midi) noexcept;
+    static void addNoteOff (const PendingNoteOff& n, int sampleIndex, juce::MidiBuffer& midi) noexcept;
+    // Output while bypassed: the input, delayed by the latency the host compensates.
+    void processBypassed (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Bleed rejection.
     void takeLearnCommand (int command) noexcept;

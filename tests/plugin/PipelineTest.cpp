@@ -208,3 +208,79 @@ TEST (Pipeline, HostileInputDoesNotKillDetection)
     EXPECT_EQ (ons[0].sample, 4000 + 96);
     EXPECT_TRUE (std::isfinite (h.proc->getDetectionFilter().section (3).z1));
 }
+
+TEST (Pipeline, BypassKeepsTheReportedLatencySeamlessly)
+{
+    // The host delays every other track by the latency we report; a bypassed
+    // track must keep that delay, and going in and out of bypass must neither
+    // skip nor repeat a sample. With the sampler off the output is the input
+    // delayed by the latency throughout.
+    for (const bool hostBypass : { false, true })
+    {
+        for (const double rate : { 48000.0, 96000.0 })
+        {
+            SCOPED_TRACE (std::string (hostBypass ? "host bypass" : "bypass parameter") + " at " + std::to_string (rate));
+            ProcessorHarness h;
+            h.set (ParamIds::align, 1.0f);
+            h.set (ParamIds::threshold, 0.0f);
+            h.proc->prepareToPlay (rate, 512);
+            const int latency = h.proc->getLatencySamples();
+            ASSERT_EQ (latency, (int) std::lround (0.002 * rate));
+
+            const int length = 6000;
+            const auto input = noise (2, length, 0.3f, 11);
+            juce::AudioBuffer<float> out (2, length);
+            juce::MidiBuffer midi;
+            int pos = 0, block = 0;
+            for (const int n : testsignals::randomBlockSizes (length, 0, 700, 17))
+            {
+                const bool bypassed = (block++ / 3) % 2 == 1;
+                juce::AudioBuffer<float> b (2, n);
+                for (int ch = 0; ch < 2; ++ch)
+                    b.copyFrom (ch, 0, input, ch, pos, n);
+                midi.clear();
+                if (hostBypass)
+                {
+                    if (bypassed)
+                        h.proc->processBlockBypassed (b, midi);
+                    else
+                        h.proc->processBlock (b, midi);
+                }
+                else
+                {
+                    h.set (ParamIds::bypass, bypassed ? 1.0f : 0.0f);
+                    h.proc->processBlock (b, midi);
+                }
+                for (int ch = 0; ch < 2; ++ch)
+                    out.copyFrom (ch, pos, b, ch, 0, n);
+                pos += n;
+            }
+
+            EXPECT_EQ (testsignals::firstDifferenceFromDelayed (out, input, latency), -1);
+        }
+    }
+}
+
+TEST (Pipeline, HostBypassStillTakesCommandsAndPublishesTheInputLevel)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    const auto loud = noise (2, 512, 0.5f);
+    h.proc->learnCommand = 1;
+    h.proc->calibrationCommand = 1;
+    const int blocks = h.proc->blockCounter.load();
+
+    juce::AudioBuffer<float> b (loud);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 90), 5);
+    h.proc->processBlockBypassed (b, midi);
+
+    EXPECT_EQ (h.proc->learnCommand.load(), 0);
+    EXPECT_EQ (h.proc->calibrationCommand.load(), 0);
+    EXPECT_TRUE (h.proc->learning.load());
+    EXPECT_TRUE (h.proc->calibrating.load());
+    EXPECT_EQ (h.proc->blockCounter.load(), blocks + 1);
+    EXPECT_EQ (midi.getNumEvents(), 1);
+    EXPECT_NEAR (h.proc->outputLevelDb.load(), 20.0f * std::log10 (loud.getMagnitude (0, 512)), 1.0e-4f);
+    EXPECT_TRUE (identical (b, loud, 2));
+}
