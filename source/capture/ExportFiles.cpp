@@ -22,6 +22,22 @@ std::unique_ptr<juce::FileOutputStream> openFreshOutputFile (const juce::File& f
     return stream;
 }
 
+bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& data)
+{
+    auto stream = openFreshOutputFile (file);
+    if (stream == nullptr)
+        return false;
+
+    bool ok = stream->write (data.getData(), data.getSize());
+    stream->flush();
+    ok = ok && stream->getStatus().wasOk();
+    stream.reset();
+    ok = ok && file.getSize() == (juce::int64) data.getSize();
+    if (! ok)
+        file.deleteFile();
+    return ok;
+}
+
 juce::String exportTimeStamp (juce::Time now)
 {
     return now.formatted ("%Y%m%d-%H%M%S");

@@ -11,6 +11,11 @@
 // returning nullptr.
 std::unique_ptr<juce::FileOutputStream> openFreshOutputFile (const juce::File& file);
 
+// Writes `data` as the whole content of `file`. Every byte, the last buffered
+// ones included, must reach the disk: on any failure (a full disk, say) the
+// file is removed, so no cut file is ever left looking like a good one.
+bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& data);
+
 // "%Y%m%d-%H%M%S" in local time: the stamp that export names end with.
 juce::String exportTimeStamp (juce::Time now);
 

@@ -121,16 +121,8 @@ MidiExportResult writeMidiExport (const HitLogCopy& log, double noteLenMs,
     const auto file = dir.getChildFile (legalBase + "_" + exportTimeStamp (now) + ".mid");
     const auto cannotWrite = "No se pudo escribir " + file.getFullPathName();
 
-    auto stream = openFreshOutputFile (file);
-    if (stream == nullptr)
-    {
-        result.message = cannotWrite;
-        return result;
-    }
-
-    const bool written = midiFile.writeTo (*stream, 0) && stream->getStatus().wasOk();
-    stream->flush();
-    if (! written || ! stream->getStatus().wasOk())
+    juce::MemoryOutputStream encoded;
+    if (! midiFile.writeTo (encoded, 0) || ! writeWholeFile (file, encoded.getMemoryBlock()))
     {
         result.message = cannotWrite;
         return result;

@@ -65,22 +65,22 @@ RenderedSet renderSampleSet (const std::vector<CaptureTake>& takes, int count, d
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    auto stream = openFreshOutputFile (file);
-    if (stream == nullptr)
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();   // the writer owns it now
-
-    const bool ok = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    writer.reset();     // finishes the header and closes the file
-
-    if (! ok)
-        file.deleteFile();
-    return ok;
+    // Encoded in memory first: the writer finishes the header only as it closes,
+    // and would drop any error of that last write.
+    juce::MemoryBlock encoded;
+    {
+        auto* memory = new juce::MemoryOutputStream (encoded, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (memory, sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr)
+        {
+            delete memory;
+            return false;
+        }
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            return false;
+    }
+    return writeWholeFile (file, encoded);
 }
 
 SampleSetResult writeSampleSet (const RenderedSet& set, double sampleRate, const juce::String& namePrefix,

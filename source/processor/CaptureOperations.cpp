@@ -2,7 +2,8 @@
 
 MidiExportResult TolvaneTriggerProcessor::exportMidi (const juce::String& prefix, const juce::String& folder)
 {
-    return ::exportMidi (capture, apvts.getRawParameterValue (ParamIds::noteLen)->load(), prefix, folder);
+    // The block's own reading: a host may have automated a NaN into the parameter.
+    return ::exportMidi (capture, readRawParameters().noteLen, prefix, folder);
 }
 
 SampleSetResult TolvaneTriggerProcessor::createSamples (const juce::String& prefix, int layers, int roundRobins,

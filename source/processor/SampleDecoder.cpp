@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
 // Above this a header is lying; refusing it keeps a hostile file from asking
@@ -13,6 +17,19 @@ constexpr double maxSeconds = 10.0;
 constexpr int tailPadding = 64;
 
 DecodedSample failure (const char* message) { return { {}, message }; }
+
+// Only a plain file can be decoded. Opening a named pipe or a device blocks
+// until something writes to it, which may be never, and would hold a loader
+// thread (and the plug-in's destruction) for good.
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return file.existsAsFile();
+#else
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#endif
+}
 } // namespace
 
 juce::String slotNameForPath (const juce::String& path)
@@ -29,7 +46,7 @@ DecodedSample decodeSampleFile (const juce::String& path, double hostRate)
             return failure (errorNoSuchFile);
 
         const juce::File file (path);
-        if (! file.existsAsFile())
+        if (! isRegularFile (file))
             return failure (errorNoSuchFile);
 
         juce::AudioFormatManager formats;

@@ -266,6 +266,24 @@ void TolvaneTriggerProcessor::getStateInformation (juce::MemoryBlock& destData)
     copyXmlToBinary (*xml, destData);
 }
 
+void TolvaneTriggerProcessor::makeParametersMatchState()
+{
+    // The parameter tree skips a value that reads the same as the one it holds,
+    // so a switch the host left at, say, 0.3 (which reads as off) would stay at
+    // 0.3 after restoring "off". Every parameter is set to the restored value
+    // itself, and the host hears of each one that moves.
+    for (const auto* id : ParamIds::all)
+    {
+        auto* param = apvts.getParameter (id);
+        const auto child = apvts.state.getChildWithProperty ("id", juce::String (id));
+        const float plain = child.isValid() ? (float) child.getProperty ("value", param->convertFrom0to1 (param->getDefaultValue()))
+                                            : param->convertFrom0to1 (param->getDefaultValue());
+        const float normalised = param->convertTo0to1 (plain);
+        if (param->getValue() != normalised)
+            param->setValueNotifyingHost (normalised);
+    }
+}
+
 void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (! stateTextIsSafe (data, sizeInBytes))
@@ -294,8 +312,12 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
             setSlotGainDb (slot, (float) juce::jlimit (-24.0, 12.0, finiteOr (e->getDoubleAttribute ("gain", 0.0), 0.0)));
             setSlotTuneSemitones (slot, (float) juce::jlimit (-12.0, 12.0, finiteOr (e->getDoubleAttribute ("tune", 0.0), 0.0)));
 
+            // A file that cannot be reached now (an unmounted drive, a moved
+            // library) is still asked for: the load fails with its error, the
+            // slot keeps the path, and the next save writes it back rather than
+            // losing the user's assignment for good.
             const auto path = e->getStringAttribute ("path");
-            if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+            if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
                 requests.push_back ({ slot, path });
         }
     }
@@ -331,7 +353,10 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
     // A tree without a single parameter carries no settings; replacing the
     // state with it would quietly reset every parameter to its default.
     if (paramCount > 0)
+    {
         apvts.replaceState (juce::ValueTree::fromXml (*xml));
+        makeParametersMatchState();
+    }
 
     if (! requests.empty())
     {

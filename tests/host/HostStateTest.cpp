@@ -88,3 +88,43 @@ TEST (HostState, EverythingComesBackThroughTheHostCalls)
         << saved->toString().toStdString() << "\n---\n" << restored->toString().toStdString();
     b->releaseResources();
 }
+
+TEST (HostState, RestoreSetsSwitchesLeftInBetweenToTheirSavedValues)
+{
+    // Randomising hosts, automation curves and conformance checkers leave a
+    // switch between its ends (0.3 reads as off). After restoring, the host
+    // must read back exactly the saved values.
+    auto source = loadBuiltPlugin();
+    ASSERT_NE (source, nullptr);
+    juce::String error;
+    ASSERT_TRUE (setParameterFromText (*source, "choke", "On", error)) << error;
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    for (const float inBetween : { 0.3f, 0.7f })
+    {
+        SCOPED_TRACE (inBetween);
+        auto plugin = loadBuiltPlugin();
+        ASSERT_NE (plugin, nullptr);
+        for (auto* p : plugin->getParameters())
+            if (p != plugin->getBypassParameter())
+                p->setValueNotifyingHost (inBetween);
+        pumpMessages (50);
+
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        pumpMessages (50);
+
+        const auto& params = plugin->getParameters();
+        for (int i = 0; i < params.size(); ++i)
+        {
+            auto* p = params[i];
+            if (p == plugin->getBypassParameter())
+                continue;
+            const float expected = source->getParameters()[i]->getValue();
+            if (p->getNumSteps() == 2)
+                EXPECT_EQ (p->getValue(), expected) << p->getName (64).toStdString();
+            else
+                EXPECT_NEAR (p->getValue(), expected, 1.0e-6f) << p->getName (64).toStdString();
+        }
+    }
+}

@@ -75,6 +75,31 @@ TEST (CaptureIntegration, RecordsThroughTheBlockLoopAndExportsOnTheHostTimeline)
     EXPECT_NEAR (onTicks[1] - onTicks[0], 720.0, 2.0);
     EXPECT_NEAR (onTicks[2] - onTicks[0], 1440.0, 2.0);
 
+    // A host that automates a NaN into Note Length gets the default length in
+    // the file, as the block loop does, not one-tick notes.
+    auto noteLengths = [] (const juce::String& path)
+    {
+        juce::MidiFile file;
+        juce::FileInputStream stream ((juce::File (path)));
+        EXPECT_TRUE (file.readFrom (stream, false));
+        std::vector<double> on, lengths;
+        for (const auto* e : *file.getTrack (0))
+        {
+            if (e->message.isNoteOn())
+                on.push_back (e->message.getTimeStamp());
+            else if (e->message.isNoteOff())
+                lengths.push_back (e->message.getTimeStamp() - on[lengths.size()]);
+        }
+        return lengths;
+    };
+    p.apvts.getRawParameterValue (ParamIds::noteLen)->store (std::numeric_limits<float>::quiet_NaN());
+    TempFolder other;
+    const auto withNaN = p.exportMidi ("", other.dir.getFullPathName());
+    ASSERT_TRUE (withNaN.file.isNotEmpty()) << withNaN.message;
+    EXPECT_EQ (noteLengths (withNaN.file), (std::vector<double> { 120.0, 120.0, 120.0 })); // 40 ms is below the eighth-quarter floor
+    EXPECT_EQ (noteLengths (withNaN.file), noteLengths (exported.file));
+    p.apvts.getRawParameterValue (ParamIds::noteLen)->store (40.0f);
+
     // The same recording becomes a sample set that loads straight back into the slots.
     p.setSlotGainDb (0, -6.0f);
     p.setSlotTuneSemitones (3, 5.0f);

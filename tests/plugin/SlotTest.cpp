@@ -1,5 +1,7 @@
 #include "plugin/SlotFixture.h"
 
+#include <sys/stat.h>
+
 using testsignals::TempFolder;
 
 TEST (Slots, LoadReplaceClearAndErrors)
@@ -129,4 +131,41 @@ TEST (Slots, ClosingDuringALongLoadNeitherCrashesNorInstalls)
         p.reset();
     }
     SUCCEED();
+}
+
+TEST (Slots, APathThatIsNotARegularFileFailsAtOnce)
+{
+    // Opening a named pipe blocks until something writes to it: a loader thread
+    // stuck there would hold the plug-in's destruction, and the host, for good.
+    testsignals::TempFolder tmp;
+    const auto fifo = tmp.dir.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case
+    {
+        const char* what;
+        juce::String path;
+    };
+    const Case cases[] = { { "named pipe", fifo.getFullPathName() }, { "character device", "/dev/zero" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto start = juce::Time::getMillisecondCounter();
+        {
+            ProcessorHarness h;
+            h.proc->prepareToPlay (48000.0, 512);
+            h.proc->loadSample (2, juce::File (c.path));
+            ASSERT_TRUE (settleLoads (*h.proc, 3000));
+            EXPECT_EQ (h.proc->getSlotInfo (2).error, "No existe el archivo");
+            EXPECT_FALSE (h.proc->getSlotInfo (2).loaded);
+
+            // The same path named by a project, and the plug-in closed at once.
+            juce::MemoryBlock state;
+            h.proc->getStateInformation (state);
+            ProcessorHarness reopened;
+            reopened.proc->setStateInformation (state.getData(), (int) state.getSize());
+            reopened.proc->handleUpdateNowIfNeeded();
+        }
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
+    }
 }

@@ -118,15 +118,16 @@ TEST (State, HandWrittenStates)
               EXPECT_EQ (p.storedFingerprint[1].load(), 0.0f);
               EXPECT_EQ (p.storedFingerprint[11].load(), 0.0f);
           } },
-        { "a moved file is not loaded and its slot is left alone",
+        { "a moved file is not loaded, and its slot keeps the path with the error",
           "<TRIGGER_SAMPLES><SAMPLE slot=\"0\" path=\"" + moved + "\" lo=\"20\"/><SAMPLE slot=\"5\" path=\""
               + present.getFullPathName() + "\"/></TRIGGER_SAMPLES>",
-          [present] (auto& p)
+          [present, moved] (auto& p)
           {
               ASSERT_TRUE (settleLoads (p));
-              EXPECT_EQ (p.getSlotInfo (0).path, "");
+              EXPECT_EQ (p.getSlotInfo (0).path, moved);
+              EXPECT_EQ (p.getSlotInfo (0).name, "moved away");
               EXPECT_FALSE (p.getSlotInfo (0).loaded);
-              EXPECT_TRUE (p.getSlotInfo (0).error.isEmpty());
+              EXPECT_EQ (p.getSlotInfo (0).error, "No existe el archivo");
               EXPECT_EQ (p.slotVelLo[0].load(), 20);
               EXPECT_TRUE (p.getSlotInfo (5).loaded);
               EXPECT_EQ (p.getSlotInfo (5).path, present.getFullPathName());
@@ -246,4 +247,101 @@ TEST (State, SavingOnAHostThreadWhileSlotsChange)
     stop = true;
     host.join();
     EXPECT_GT (saves.load(), 0);
+}
+
+TEST (State, AnUnreachableSampleKeepsItsPathUntilTheUserChangesTheSlot)
+{
+    TempFolder tmp;
+    const auto file = tmp.dir.getChildFile ("library").getChildFile ("snare.wav");
+    const auto path = file.getFullPathName();
+    const auto state = wrap ("<PARAMETERS><TRIGGER_SAMPLES><SAMPLE slot=\"3\" path=\"" + path
+                             + "\" lo=\"40\"/></TRIGGER_SAMPLES></PARAMETERS>");
+
+    // Opened while the library is unmounted: nothing plays, the error shows,
+    // and every save writes the path back unchanged.
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 512);
+    const auto other = writeConstantWav (tmp.dir.getChildFile ("other.wav"), 1, 480, 0.5f, 48000.0);
+    p.loadSample (3, other);
+    ASSERT_TRUE (settleLoads (p));
+    ASSERT_TRUE (p.getSlotInfo (3).loaded);
+
+    restore (p, state);
+    ASSERT_TRUE (settleLoads (p));
+    EXPECT_FALSE (p.getSlotInfo (3).loaded); // the sample it held before does not play on
+    EXPECT_EQ (p.getSlotInfo (3).error, "No existe el archivo");
+    EXPECT_EQ (p.getSlotInfo (3).name, "snare");
+    for (int round = 0; round < 2; ++round)
+    {
+        const auto xml = savedXml (p);
+        EXPECT_EQ (xml->getChildByName ("TRIGGER_SAMPLES")->getChildElement (3)->getStringAttribute ("path"), path);
+        ProcessorHarness reopened;
+        restore (*reopened.proc, save (p));
+        ASSERT_TRUE (settleLoads (*reopened.proc));
+        EXPECT_EQ (reopened.proc->getSlotInfo (3).path, path);
+    }
+
+    // The drive is back: reopening the project loads the sample.
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    writeConstantWav (file, 1, 480, 0.25f, 48000.0);
+    ProcessorHarness later;
+    later.proc->prepareToPlay (48000.0, 512);
+    restore (*later.proc, save (p));
+    ASSERT_TRUE (settleLoads (*later.proc));
+    EXPECT_TRUE (later.proc->getSlotInfo (3).loaded);
+    EXPECT_TRUE (later.proc->getSlotInfo (3).error.isEmpty());
+
+    // Loading another file or clearing the slot replaces the path as before.
+    p.loadSample (3, other);
+    ASSERT_TRUE (settleLoads (p));
+    EXPECT_EQ (p.getSlotInfo (3).path, other.getFullPathName());
+    p.clearSlot (3);
+    EXPECT_EQ (savedXml (p)->getChildByName ("TRIGGER_SAMPLES")->getChildElement (3)->getStringAttribute ("path"), "");
+}
+
+TEST (State, RestoreSetsEverySwitchExactly)
+{
+    // A host may leave a switch between its two ends (0.3 reads as off). After
+    // a restore the parameter must hold exactly what the state says, and the
+    // host must hear of the change.
+    struct Listener : juce::AudioProcessorListener
+    {
+        std::set<int> changed;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    for (const float inBetween : { 0.3f, 0.7f })
+    {
+        SCOPED_TRACE (inBetween);
+        ProcessorHarness source;
+        const auto state = save (*source.proc);
+
+        ProcessorHarness h;
+        auto& params = h.proc->getParameters();
+        for (auto* param : params)
+            param->setValueNotifyingHost (inBetween);
+        std::vector<float> before;
+        for (auto* param : params)
+            before.push_back (param->getValue());
+        Listener listener;
+        h.proc->addListener (&listener);
+        restore (*h.proc, state);
+        h.proc->removeListener (&listener);
+
+        for (int i = 0; i < params.size(); ++i)
+        {
+            auto* param = params[i];
+            const float expected = source.proc->getParameters()[i]->getValue();
+            if (dynamic_cast<juce::AudioParameterBool*> (param) != nullptr)
+                EXPECT_TRUE (param->getValue() == 0.0f || param->getValue() == 1.0f) << param->getName (64);
+            if (dynamic_cast<juce::AudioParameterFloat*> (param) != nullptr)
+                EXPECT_NEAR (param->getValue(), expected, 1.0e-6f) << param->getName (64);
+            else
+                EXPECT_EQ (param->getValue(), expected) << param->getName (64);
+            if (before[(size_t) i] != expected)
+                EXPECT_GE (listener.changed.count (i), 1u) << param->getName (64);
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "CaptureTestSupport.h"
 #include "capture/MidiExport.h"
+#include "TinyDisk.h"
 
 namespace
 {
@@ -246,4 +247,25 @@ TEST (MidiExport, ExportFromTheStoreStopsRecordingAndKeepsTheLog)
         EXPECT_EQ (result.notesWritten, 2);
         EXPECT_EQ (rig.store.recordedHitCount.load(), 2);
     }
+}
+
+TEST (MidiExport, AFileCutShortByAFullDiskIsRemovedAndReported)
+{
+    TinyDisk disk (16);
+    SKIP_WITHOUT_TINY_DISK (disk);
+
+    // Four thousand hits make a file of about 32 KB: it cannot fit.
+    std::vector<RecordedHit> hits;
+    for (int k = 0; k < 4000; ++k)
+        hits.push_back ({ 4.0 + 0.25 * k, 1 + k % 127, 38, 10 });
+    const auto result = writeMidiExport (logOf (hits), 40.0, "", disk.dir.getFullPathName(), fixedExportTime());
+
+    const auto file = disk.dir.getChildFile (juce::String ("Golpes_") + fixedExportStamp() + ".mid");
+    EXPECT_EQ (result.message, "No se pudo escribir " + file.getFullPathName());
+    EXPECT_TRUE (result.file.isEmpty());
+    EXPECT_EQ (result.notesWritten, 0);
+    EXPECT_FALSE (file.exists());
+
+    // A log that fits is written whole afterwards.
+    EXPECT_EQ (writeMidiExport (barFiveLog(), 40.0, "", disk.dir.getFullPathName(), fixedExportTime()).notesWritten, 3);
 }

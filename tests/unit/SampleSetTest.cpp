@@ -2,6 +2,7 @@
 
 #include "CaptureTestSupport.h"
 #include "capture/SampleSetCreation.h"
+#include "TinyDisk.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -342,4 +343,43 @@ TEST (SampleSet, CreationFromTheStoreStopsRecordingAndKeepsTheTakes)
     EXPECT_FALSE (rig.store.captureArmed.load());
     EXPECT_EQ (result.samplesWritten, 2);
     EXPECT_EQ (rig.store.takeCount.load(), 2);
+}
+
+TEST (SampleSet, AFileCutShortByAFullDiskIsNeitherCountedNorLoaded)
+{
+    // Six files of about 20 KB each onto a disk with room for three and a bit:
+    // the fourth fails part of the way through.
+    TinyDisk disk (64);
+    SKIP_WITHOUT_TINY_DISK (disk);
+
+    const auto takes = takesWithVelocities ({ 60, 10, 90, 20, 100, 30, 40, 70, 50, 80 });
+    SlotLog slots;
+    const auto result = createSampleSet (takes, (int) takes.size(), rate, "", 3, 2,
+                                         disk.dir.getFullPathName(), slots.operations(), fixedExportTime());
+
+    const auto folder = disk.dir.getChildFile (stampedFolder ("Golpe"));
+    ASSERT_GT (result.samplesWritten, 0);
+    ASSERT_LT (result.samplesWritten, 6);
+    EXPECT_EQ (result.message, juce::String (result.samplesWritten) + " muestras (3 capas, hasta 2 alternancias) en "
+                                   + folder.getFullPathName());
+
+    // Exactly the counted files are on the disk, each one byte for byte what a
+    // roomy disk gets, and only they went into slots.
+    TempFolder roomy;
+    SlotLog roomySlots;
+    createSampleSet (takes, (int) takes.size(), rate, "", 3, 2, roomy.dir.getFullPathName(), roomySlots.operations(),
+                     fixedExportTime());
+    const auto onDisk = folder.findChildFiles (juce::File::findFiles, false);
+    EXPECT_EQ (onDisk.size(), result.samplesWritten);
+    EXPECT_EQ ((int) slots.loaded.size(), result.samplesWritten);
+    for (const auto& [slot, file] : slots.loaded)
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock written, whole;
+        ASSERT_TRUE (file.loadFileAsData (written));
+        ASSERT_TRUE (roomy.dir.getChildFile (stampedFolder ("Golpe")).getChildFile (file.getFileName()).loadFileAsData (whole));
+        EXPECT_EQ (written, whole);
+    }
+    for (int slot = result.samplesWritten; slot < 8; ++slot)
+        EXPECT_NE (std::find (slots.cleared.begin(), slots.cleared.end(), slot), slots.cleared.end()) << slot;
 }
