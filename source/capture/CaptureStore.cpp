@@ -213,13 +213,6 @@ void CaptureStore::updateTimeline (juce::AudioPlayHead* playHead, int numSamples
     timelinePpq += quartersPerSample * numSamples;
 }
 
-void CaptureStore::writeCaptureRings (float left, float right) noexcept
-{
-    captureLeft[(size_t) captureWritePos] = left;
-    captureRight[(size_t) captureWritePos] = right;
-    captureWritePos = (captureWritePos + 1) & ringMask;
-}
-
 void CaptureStore::closeOpenTake() noexcept
 {
     if (openTake >= 0)
@@ -289,11 +282,8 @@ void CaptureStore::logHitAndOpenTake (int i, int velocity, float peak, int note,
     openedThisSample = true;
 }
 
-void CaptureStore::feedOpenTake (float left, float right, int takeLimit, int quietLimit) noexcept
+void CaptureStore::feedTake (float left, float right, int takeLimit, int quietLimit) noexcept
 {
-    if (openTake < 0)
-        return;
-
     if (openedThisSample)
     {
         openedThisSample = false;

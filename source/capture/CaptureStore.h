@@ -103,7 +103,12 @@ public:
     // Once per processed block, before the per-sample loop.
     void updateTimeline (juce::AudioPlayHead* playHead, int numSamples) noexcept;
 
-    void writeCaptureRings (float left, float right) noexcept;
+    inline void writeCaptureRings (float left, float right) noexcept
+    {
+        captureLeft[(size_t) captureWritePos] = left;
+        captureRight[(size_t) captureWritePos] = right;
+        captureWritePos = (captureWritePos + 1) & (ringSize - 1);
+    }
 
     // At the sample where a new onset is accepted, so a take never runs into the
     // next hit's attack.
@@ -115,7 +120,11 @@ public:
                             int analysisWindow, int preRoll) noexcept;
 
     // Every sample after the logging stage; skips the sample a take opened on.
-    void feedOpenTake (float left, float right, int takeLimit, int quietLimit) noexcept;
+    inline void feedOpenTake (float left, float right, int takeLimit, int quietLimit) noexcept
+    {
+        if (openTake >= 0)
+            feedTake (left, right, takeLimit, quietLimit);
+    }
 
     //==============================================================================
     // Published state.
@@ -132,6 +141,7 @@ public:
 
 private:
     void publishOpenTake() noexcept;
+    void feedTake (float left, float right, int takeLimit, int quietLimit) noexcept;
 
     std::atomic<int>& blockCounter;
 

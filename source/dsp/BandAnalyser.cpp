@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 double BandAnalyser::centreFrequency (int band, double sampleRate) noexcept
 {
@@ -26,6 +27,104 @@ void BandAnalyser::prepare (double sampleRate) noexcept
     }
     bandEnergy.fill (0.0);
     accumulating = false;
+}
+
+namespace
+{
+// The twelve lanes in vectors of W doubles. Each lane does exactly the
+// arithmetic of Biquad::process, in the same order and without fused
+// multiply-adds, so every instruction set gives the same bits.
+typedef double DoubleX2 __attribute__ ((vector_size (16)));
+typedef float FloatX2 __attribute__ ((vector_size (8)));
+typedef double DoubleX4 __attribute__ ((vector_size (32)));
+typedef float FloatX4 __attribute__ ((vector_size (16)));
+
+template <int W> struct Lanes;
+template <> struct Lanes<2> { using Vec = DoubleX2; using Out = FloatX2; static constexpr int groups = 6; };
+template <> struct Lanes<4> { using Vec = DoubleX4; using Out = FloatX4; static constexpr int groups = 3; };
+
+template <int W>
+__attribute__ ((always_inline)) inline void advanceLanes (const double* b0, const double* b1, const double* b2,
+                                                          const double* a1, const double* a2, double* z1, double* z2,
+                                                          const float* x, int n, float* out) noexcept
+{
+    using L = Lanes<W>;
+    using Vec = typename L::Vec;
+    using Out = typename L::Out;
+    constexpr int G = L::groups;
+
+    Vec c0[G], c1[G], c2[G], d1[G], d2[G], s1[G], s2[G];
+    for (int g = 0; g < G; ++g)
+    {
+        std::memcpy (&c0[g], b0 + g * W, sizeof (Vec));
+        std::memcpy (&c1[g], b1 + g * W, sizeof (Vec));
+        std::memcpy (&c2[g], b2 + g * W, sizeof (Vec));
+        std::memcpy (&d1[g], a1 + g * W, sizeof (Vec));
+        std::memcpy (&d2[g], a2 + g * W, sizeof (Vec));
+        std::memcpy (&s1[g], z1 + g * W, sizeof (Vec));
+        std::memcpy (&s2[g], z2 + g * W, sizeof (Vec));
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const Vec in = Vec {} + static_cast<double> (x[i]);
+        float* const y = out + (std::size_t) i * (std::size_t) BandAnalyser::numBands;
+        for (int g = 0; g < G; ++g)
+        {
+            const Vec o = c0[g] * in + s1[g];
+            s1[g] = c1[g] * in - d1[g] * o + s2[g];
+            s2[g] = c2[g] * in - d2[g] * o;
+            const Out f = __builtin_convertvector (o, Out);
+            std::memcpy (y + g * W, &f, sizeof (Out));
+        }
+    }
+
+    for (int g = 0; g < G; ++g)
+    {
+        std::memcpy (z1 + g * W, &s1[g], sizeof (Vec));
+        std::memcpy (z2 + g * W, &s2[g], sizeof (Vec));
+    }
+}
+
+void advancePortable (const double* b0, const double* b1, const double* b2, const double* a1, const double* a2,
+                      double* z1, double* z2, const float* x, int n, float* out) noexcept
+{
+    advanceLanes<2> (b0, b1, b2, a1, a2, z1, z2, x, n, out);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2"))) void advanceAvx2 (const double* b0, const double* b1, const double* b2,
+                                                    const double* a1, const double* a2, double* z1, double* z2,
+                                                    const float* x, int n, float* out) noexcept
+{
+    advanceLanes<4> (b0, b1, b2, a1, a2, z1, z2, x, n, out);
+}
+#endif
+
+using AdvanceFunction = void (*) (const double*, const double*, const double*, const double*, const double*,
+                                  double*, double*, const float*, int, float*) noexcept;
+
+AdvanceFunction chooseAdvance() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports ("avx2"))
+        return advanceAvx2;
+#endif
+    return advancePortable;
+}
+
+// Decided once, before the first block: the machine does not change under us.
+const AdvanceFunction advanceFastest = chooseAdvance();
+} // namespace
+
+void BandAnalyser::advance (const float* x, int n, float* out) noexcept
+{
+    advanceFastest (b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), z1.data(), z2.data(), x, n, out);
+}
+
+void BandAnalyser::advancePortableForTesting (const float* x, int n, float* out) noexcept
+{
+    advancePortable (b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), z1.data(), z2.data(), x, n, out);
 }
 
 void BandAnalyser::start() noexcept

@@ -22,25 +22,33 @@ public:
     // Designs the bands for the rate and clears states, energies and the flag.
     void prepare (double sampleRate) noexcept;
 
-    // One filtered detection sample. The band states always advance, so a hit
-    // that starts right after a quiet spell is measured from settled filters.
-    // The twelve sections run side by side over plain arrays, which the
-    // compiler turns into vector code; each lane does exactly the arithmetic
-    // of Biquad::process, so the results are the same to the bit.
-    inline void push (float x) noexcept
+    // Advances the twelve sections over `n` filtered detection samples and
+    // writes their outputs, band by band for each sample, into `out`
+    // (n × numBands values). The band states always advance, so a hit that
+    // starts right after a quiet spell is measured from settled filters.
+    // The sections run side by side over plain arrays, which the compiler
+    // turns into vector code; each lane does exactly the arithmetic of
+    // Biquad::process, so the results are the same to the bit.
+    void advance (const float* x, int n, float* out) noexcept;
+
+    // The same with the code every x86-64 runs, whatever the machine offers,
+    // so tests can hold the faster paths to it.
+    void advancePortableForTesting (const float* x, int n, float* out) noexcept;
+
+    // Adds one sample's band outputs to the energies while a hit is measured.
+    inline void accumulate (const float* y) noexcept
     {
-        const auto in = static_cast<double> (x);
-        float y[numBands];
-        for (std::size_t k = 0; k < (std::size_t) numBands; ++k)
-        {
-            const double out = b0[k] * in + z1[k];
-            z1[k] = b1[k] * in - a1[k] * out + z2[k];
-            z2[k] = b2[k] * in - a2[k] * out;
-            y[k] = static_cast<float> (out);
-        }
         if (accumulating)
             for (std::size_t k = 0; k < (std::size_t) numBands; ++k)
                 bandEnergy[k] += static_cast<double> (y[k]) * static_cast<double> (y[k]);
+    }
+
+    // One sample: advance and accumulate.
+    inline void push (float x) noexcept
+    {
+        float y[numBands];
+        advance (&x, 1, y);
+        accumulate (y);
     }
 
     void start() noexcept;

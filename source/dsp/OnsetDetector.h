@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 // Per-block settings, built once per block by the pipeline.
 struct OnsetSettings
 {
@@ -25,7 +28,8 @@ public:
 
     // One sample. Returns true when a hit is reported here, and then writes its
     // linear, rectified peak into `peak`.
-    bool process (float sample, const OnsetSettings& settings, float& peak) noexcept;
+    // Inline: it runs once per sample in the middle of the processor's loop.
+    inline bool process (float sample, const OnsetSettings& settings, float& peak) noexcept;
 
     // True only for the sample at which an onset was accepted.
     bool onsetStarted = false;
@@ -39,5 +43,64 @@ public:
     int scanRemaining = 0, extendRemaining = 0, holdRemaining = 0;
 
 private:
-    bool report (float p, const OnsetSettings& settings, float& peak) noexcept;
+    inline bool report (float p, const OnsetSettings& settings, float& peak) noexcept;
 };
+
+inline bool OnsetDetector::report (float p, const OnsetSettings& settings, float& peak) noexcept
+{
+    peak = p;
+    retriggerBar = p;
+    holdRemaining = settings.holdSamples;
+    return true;
+}
+
+inline bool OnsetDetector::process (float sample, const OnsetSettings& settings, float& peak) noexcept
+{
+    onsetStarted = false;
+    const float a = std::fabs (sample);
+
+    fastEnv += (a - fastEnv) * (a > fastEnv ? fastAttack : fastRelease);
+    slowEnv += (a - slowEnv) * (a > slowEnv ? slowAttack : slowRelease);
+    retriggerBar *= settings.barDecay;
+
+    if (holdRemaining > 0)
+        --holdRemaining;
+
+    if (extending)
+    {
+        if (--extendRemaining > 0)
+            return false;
+
+        extending = false;
+        return report (heldPeak, settings, peak);
+    }
+
+    if (scanning)
+    {
+        scanPeak = std::max (a, scanPeak);
+        if (--scanRemaining > 0)
+            return false;
+
+        scanning = false;
+        if (settings.extendSamples > 0)
+        {
+            extending = true;
+            extendRemaining = settings.extendSamples;
+            heldPeak = scanPeak;
+            return false;
+        }
+        return report (scanPeak, settings, peak);
+    }
+
+    if (holdRemaining == 0
+        && fastEnv > settings.thresholdGain
+        && fastEnv > slowEnv * settings.riseRatio
+        && fastEnv > retriggerBar)
+    {
+        scanning = true;
+        scanRemaining = std::max (1, settings.scanSamples);
+        scanPeak = a;
+        onsetStarted = true;
+    }
+    return false;
+}

@@ -124,6 +124,20 @@ void TolvaneTriggerProcessor::processBypassed (juce::AudioBuffer<float>& buffer)
     }
 }
 
+void TolvaneTriggerProcessor::filterDetectionChunk (const float* left, const float* right, int n) noexcept
+{
+    for (int c = 0; c < n; ++c)
+    {
+        float d = 0.5f * (left[c] + right[c]);
+        // A host that feeds NaN or infinity would otherwise leave the filter
+        // states poisoned, and detection dead, until the next prepareToPlay.
+        if (! (std::fabs (d) <= 3.0e38f))
+            d = 0.0f;
+        detectionScratch[(size_t) c] = detectionFilter.process (d);
+    }
+    bandAnalyser.advance (detectionScratch.data(), n, bandScratch.data());
+}
+
 void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -211,61 +225,67 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     int nextIncoming = 0;
     const bool writeRight = mainChannels > 1;
 
-    for (int i = 0; i < numSamples; ++i)
+    // The detection filter and the band sections do not depend on what the
+    // detector decides, so they run over a chunk ahead of the per-sample
+    // decisions: small tight loops whose samples overlap in the processor,
+    // instead of one long chain per sample.
+    for (int start = 0; start < numSamples; start += detectionChunk)
     {
-        while (nextIncoming < numIncoming && incomingNotes[(size_t) nextIncoming].sampleIndex <= i)
+        const int chunk = std::min (detectionChunk, numSamples - start);
+        filterDetectionChunk (detL + start, detR + start, chunk);
+
+        for (int c = 0; c < chunk; ++c)
         {
-            triggerSample (incomingNotes[(size_t) nextIncoming].velocity);
-            ++nextIncoming;
+            const int i = start + c;
+            while (nextIncoming < numIncoming && incomingNotes[(size_t) nextIncoming].sampleIndex <= i)
+            {
+                triggerSample (incomingNotes[(size_t) nextIncoming].velocity);
+                ++nextIncoming;
+            }
+
+            const float inL = mainL[i];
+            const float inR = mainR[i];
+            const float x = detectionScratch[(size_t) c];
+
+            float delayedL, delayedR;
+            alignRings.process (inL, inR, s.alignDelay, delayedL, delayedR);
+            capture.writeCaptureRings (inL, inR);
+            bandAnalyser.accumulate (&bandScratch[(size_t) c * (size_t) numBands]);
+
+            float peak = 0.0f;
+            const bool hit = detector.process (x, detectorSettings, peak);
+
+            if (detector.onsetStarted)
+                bandAnalyser.start();
+
+            // Finishing clears the flag, so the rest of that block is not heard.
+            if (calibrationRunning && calibrating.load (std::memory_order_relaxed))
+                runCalibrationDetector (x);
+
+            if (detector.onsetStarted)
+                capture.closeOpenTake();
+
+            if (hit)
+                handleHit (i, peak, midi);
+
+            capture.feedOpenTake (inL, inR, s.takeLimit, s.quietLimit);
+            if (samplePosition >= earliestNoteOffDue)
+                sendDueNoteOffs (i, midi);
+            ++samplePosition;
+
+            float outL, outR;
+            voices.render (outL, outR);
+            outL += delayedL * s.originalGain;
+            outR += delayedR * s.originalGain;
+            if (s.listen)
+                outL = outR = x;
+
+            mainL[i] = outL * s.trimGain;
+            if (writeRight)
+                mainR[i] = outR * s.trimGain;
+
+            updateMonitorColumn (x);
         }
-
-        const float inL = mainL[i];
-        const float inR = mainR[i];
-
-        float d = 0.5f * (detL[i] + detR[i]);
-        // A host that feeds NaN or infinity would otherwise leave the filter
-        // states poisoned, and detection dead, until the next prepareToPlay.
-        if (! (std::fabs (d) <= 3.0e38f))
-            d = 0.0f;
-        const float x = detectionFilter.process (d);
-
-        float delayedL, delayedR;
-        alignRings.process (inL, inR, s.alignDelay, delayedL, delayedR);
-        capture.writeCaptureRings (inL, inR);
-        bandAnalyser.push (x);
-
-        float peak = 0.0f;
-        const bool hit = detector.process (x, detectorSettings, peak);
-
-        if (detector.onsetStarted)
-            bandAnalyser.start();
-
-        // Finishing clears the flag, so the rest of that block is not heard.
-        if (calibrationRunning && calibrating.load (std::memory_order_relaxed))
-            runCalibrationDetector (x);
-
-        if (detector.onsetStarted)
-            capture.closeOpenTake();
-
-        if (hit)
-            handleHit (i, peak, midi);
-
-        capture.feedOpenTake (inL, inR, s.takeLimit, s.quietLimit);
-        sendDueNoteOffs (i, midi);
-        ++samplePosition;
-
-        float outL, outR;
-        voices.render (outL, outR);
-        outL += delayedL * s.originalGain;
-        outR += delayedR * s.originalGain;
-        if (s.listen)
-            outL = outR = x;
-
-        mainL[i] = outL * s.trimGain;
-        if (writeRight)
-            mainR[i] = outR * s.trimGain;
-
-        updateMonitorColumn (x);
     }
 
     publishOutputLevel (mainBus);

@@ -44,6 +44,7 @@ void TolvaneTriggerProcessor::handleHit (int i, float peak, juce::MidiBuffer& mi
 
     // At most one entry per key and channel, and the reserve covers them all.
     pendingNoteOffs.push_back ({ samplePosition + s.noteLenSamples, s.note, s.channel });
+    earliestNoteOffDue = std::min (earliestNoteOffDue, samplePosition + s.noteLenSamples);
 
     triggerSample (v);
     lastVelocity = v;
@@ -71,6 +72,14 @@ void TolvaneTriggerProcessor::endSoundingNote (int note, int channel, int i, juc
 
     addNoteOff (*it, i, midi);
     pendingNoteOffs.erase (it);
+    updateEarliestNoteOffDue();
+}
+
+void TolvaneTriggerProcessor::updateEarliestNoteOffDue() noexcept
+{
+    earliestNoteOffDue = std::numeric_limits<int64_t>::max();
+    for (const auto& n : pendingNoteOffs)
+        earliestNoteOffDue = std::min (earliestNoteOffDue, n.dueSample);
 }
 
 void TolvaneTriggerProcessor::sendAllNoteOffs (int i, juce::MidiBuffer& midi) noexcept
@@ -78,6 +87,7 @@ void TolvaneTriggerProcessor::sendAllNoteOffs (int i, juce::MidiBuffer& midi) no
     for (const auto& n : pendingNoteOffs)
         addNoteOff (n, i, midi);
     pendingNoteOffs.clear();
+    updateEarliestNoteOffDue();
 }
 
 void TolvaneTriggerProcessor::sendDueNoteOffs (int i, juce::MidiBuffer& midi) noexcept
@@ -97,4 +107,5 @@ void TolvaneTriggerProcessor::sendDueNoteOffs (int i, juce::MidiBuffer& midi) no
         addNoteOff (*it, i, midi);
     }
     pendingNoteOffs.erase (keep, pendingNoteOffs.end());
+    updateEarliestNoteOffDue();
 }

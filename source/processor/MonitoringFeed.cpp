@@ -1,10 +1,7 @@
 #include "processor/TolvaneTriggerProcessor.h"
 
-void TolvaneTriggerProcessor::updateMonitorColumn (float x) noexcept
+void TolvaneTriggerProcessor::finishMonitorColumn() noexcept
 {
-    if (! scopeColumn.push (x))
-        return;
-
     const ScopeColumn& column = scopeColumn.finished;
     {
         // With the editor closed the queue fills up in about twenty seconds;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 #include "capture/CaptureStore.h"
@@ -166,6 +167,9 @@ private:
     OnsetDetector calibrationDetector;
     OnsetSettings detectorSettings;
     std::vector<PendingNoteOff> pendingNoteOffs;
+    // The soonest due time in the queue, so the loop looks at the queue only
+    // on the samples where something is due.
+    int64_t earliestNoteOffDue = std::numeric_limits<int64_t>::max();
     // Note-offs queued before a re-prepare; their due times meant nothing after
     // it, so they all go out at the start of the next processed block.
     bool flushNoteOffs = false;
@@ -175,6 +179,12 @@ private:
     AlignDelay alignRings;
     std::atomic<int> reportedLatency { -1 };
     bool samplerActive = false;
+
+    // The filtered detection signal and the band outputs of one chunk, worked
+    // out ahead of the per-sample decisions.
+    static constexpr int detectionChunk = 256;
+    alignas (64) std::array<float, (size_t) detectionChunk> detectionScratch {};
+    alignas (64) std::array<float, (size_t) detectionChunk * (size_t) BandAnalyser::numBands> bandScratch {};
 
     // Bleed rejection (audio thread).
     BandAnalyser bandAnalyser;
@@ -231,6 +241,8 @@ private:
     RawParameters readRawParameters() const noexcept;
     juce::AudioBuffer<float> busBuffer (juce::AudioBuffer<float>& buffer, bool isInput, int bus) noexcept;
     void publishOutputLevel (const juce::AudioBuffer<float>& mainBus) noexcept;
+    void filterDetectionChunk (const float* left, const float* right, int n) noexcept;
+    void updateEarliestNoteOffDue() noexcept;
     void handleHit (int sampleIndex, float peak, juce::MidiBuffer& midi) noexcept;
     void triggerSample (int velocity) noexcept;
     void updateLatency();
@@ -260,7 +272,12 @@ private:
     void setParameterAsGesture (const char* id, float plainValue);
 
     // Monitoring feed.
-    void updateMonitorColumn (float x) noexcept;
+    inline void updateMonitorColumn (float x) noexcept
+    {
+        if (scopeColumn.push (x))
+            finishMonitorColumn();
+    }
+    void finishMonitorColumn() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneTriggerProcessor)
 };

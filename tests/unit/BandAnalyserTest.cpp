@@ -3,7 +3,10 @@
 #include "dsp/BandAnalyser.h"
 #include "dsp/FingerprintMatch.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <random>
 #include <vector>
@@ -176,4 +179,32 @@ TEST (BandAnalyser, SameShapeAtAnyLevelMeasuresTheSame)
         ASSERT_TRUE (a.measure (out));
     }
     EXPECT_NEAR (fingerprint::similarity (loud, soft), 1.0f, 1.0e-5f);
+}
+
+TEST (BandAnalyser, EveryInstructionSetGivesTheSameBits)
+{
+    // The machine's fastest vector code against the code every x86-64 runs,
+    // over noise and clicks, in chunks of odd sizes.
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        BandAnalyser fast, portable;
+        fast.prepare (rate);
+        portable.prepare (rate);
+        juce::Random r (3);
+        std::vector<float> x (4000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (i % 997 == 0 ? 0.9f : 0.05f) * (2.0f * r.nextFloat() - 1.0f);
+
+        std::vector<float> a (x.size() * BandAnalyser::numBands), b (a.size());
+        size_t pos = 0;
+        for (const int n : { 1, 7, 256, 3, 1000, 2733 })
+        {
+            const int m = (int) std::min ((size_t) n, x.size() - pos);
+            fast.advance (x.data() + pos, m, a.data() + pos * BandAnalyser::numBands);
+            portable.advancePortableForTesting (x.data() + pos, m, b.data() + pos * BandAnalyser::numBands);
+            pos += (size_t) m;
+        }
+        ASSERT_EQ (pos, x.size());
+        EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << rate;
+    }
 }
