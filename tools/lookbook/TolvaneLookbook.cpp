@@ -13,6 +13,7 @@
 #include "widgets/TolvaneVuArc.h"
 #include "widgets/TriggerSlotButton.h"
 
+#include <functional>
 #include <iostream>
 
 namespace
@@ -75,29 +76,30 @@ private:
     }
 
     // Paints a component as a child of the look book's root, so that it
-    // finds the look and feel through its parent as in the editor.
-    void place (juce::Graphics& g, juce::Component& c, juce::Rectangle<int> area)
+    // finds the look and feel through its parent as in the editor, clipped as
+    // the parent clips a child (a widget may fill its whole clip).
+    void paintAt (juce::Graphics& g, juce::Component& c, juce::Rectangle<int> area,
+                  const std::function<void (juce::Graphics&)>& paint)
     {
         if (c.getParentComponent() != &root)
             root.addChildComponent (c);
         c.setBounds (area.withZeroOrigin());
-        // Clipped as the parent clips a child: a widget may fill its whole clip.
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (area);
         g.setOrigin (area.getPosition());
-        c.paintEntireComponent (g, false);
+        paint (g);
     }
 
+    void place (juce::Graphics& g, juce::Component& c, juce::Rectangle<int> area)
+    {
+        paintAt (g, c, area, [&c] (juce::Graphics& cg) { c.paintEntireComponent (cg, false); });
+    }
+
+    // Buttons are drawn directly, to show the hover and pressed states.
     template <typename ButtonType>
     void placeButton (juce::Graphics& g, ButtonType& b, juce::Rectangle<int> area, bool highlighted, bool down)
     {
-        if (b.getParentComponent() != &root)
-            root.addChildComponent (b);
-        b.setBounds (area.withZeroOrigin());
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (area);
-        g.setOrigin (area.getPosition());
-        b.paintButton (g, highlighted, down);
+        paintAt (g, b, area, [&] (juce::Graphics& bg) { b.paintButton (bg, highlighted, down); });
     }
 
     void brand (juce::Graphics& g, juce::Rectangle<int> area)
