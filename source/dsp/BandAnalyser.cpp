@@ -43,10 +43,10 @@ template <int W> struct Lanes;
 template <> struct Lanes<2> { using Vec = DoubleX2; using Out = FloatX2; static constexpr int groups = 6; };
 template <> struct Lanes<4> { using Vec = DoubleX4; using Out = FloatX4; static constexpr int groups = 3; };
 
-template <int W>
+template <int W, typename Input>
 __attribute__ ((always_inline)) inline void advanceLanes (const double* b0, const double* b1, const double* b2,
                                                           const double* a1, const double* a2, double* z1, double* z2,
-                                                          const float* x, int n, float* out) noexcept
+                                                          Input&& input, int n, float* out) noexcept
 {
     using L = Lanes<W>;
     using Vec = typename L::Vec;
@@ -67,7 +67,7 @@ __attribute__ ((always_inline)) inline void advanceLanes (const double* b0, cons
 
     for (int i = 0; i < n; ++i)
     {
-        const Vec in = Vec {} + static_cast<double> (x[i]);
+        const Vec in = Vec {} + static_cast<double> (input (i));
         float* const y = out + (std::size_t) i * (std::size_t) BandAnalyser::numBands;
         for (int g = 0; g < G; ++g)
         {
@@ -86,45 +86,89 @@ __attribute__ ((always_inline)) inline void advanceLanes (const double* b0, cons
     }
 }
 
-void advancePortable (const double* b0, const double* b1, const double* b2, const double* a1, const double* a2,
-                      double* z1, double* z2, const float* x, int n, float* out) noexcept
+struct Coefficients
 {
-    advanceLanes<2> (b0, b1, b2, a1, a2, z1, z2, x, n, out);
+    const double *b0, *b1, *b2, *a1, *a2;
+    double *z1, *z2;
+};
+
+struct FromArray
+{
+    const float* x;
+    inline float operator() (int i) const noexcept { return x[i]; }
+};
+
+struct FromFilter
+{
+    DetectionFilter& filter;
+    const float* left;
+    const float* right;
+    float* x;
+
+    inline float operator() (int i) const noexcept
+    {
+        float d = 0.5f * (left[i] + right[i]);
+        // A host that feeds NaN or infinity would otherwise leave the filter
+        // states poisoned, and detection dead, until the next prepareToPlay.
+        if (! (std::fabs (d) <= 3.0e38f))
+            d = 0.0f;
+        return x[i] = filter.process (d);
+    }
+};
+
+template <int W, typename Input>
+__attribute__ ((always_inline)) inline void run (const Coefficients& c, Input input, int n, float* out) noexcept
+{
+    advanceLanes<W> (c.b0, c.b1, c.b2, c.a1, c.a2, c.z1, c.z2, input, n, out);
+}
+
+template <typename Input>
+void runPortable (const Coefficients& c, Input input, int n, float* out) noexcept
+{
+    run<2> (c, input, n, out);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2"))) void advanceAvx2 (const double* b0, const double* b1, const double* b2,
-                                                    const double* a1, const double* a2, double* z1, double* z2,
-                                                    const float* x, int n, float* out) noexcept
+template <typename Input>
+__attribute__ ((target ("avx2"))) void runAvx2 (const Coefficients& c, Input input, int n, float* out) noexcept
 {
-    advanceLanes<4> (b0, b1, b2, a1, a2, z1, z2, x, n, out);
-}
-#endif
-
-using AdvanceFunction = void (*) (const double*, const double*, const double*, const double*, const double*,
-                                  double*, double*, const float*, int, float*) noexcept;
-
-AdvanceFunction chooseAdvance() noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports ("avx2"))
-        return advanceAvx2;
-#endif
-    return advancePortable;
+    run<4> (c, input, n, out);
 }
 
 // Decided once, before the first block: the machine does not change under us.
-const AdvanceFunction advanceFastest = chooseAdvance();
+const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+#else
+constexpr bool hasAvx2 = false;
+#endif
+
+template <typename Input>
+void runFastest (const Coefficients& c, Input input, int n, float* out) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2)
+        return runAvx2 (c, input, n, out);
+#endif
+    runPortable (c, input, n, out);
+}
 } // namespace
 
 void BandAnalyser::advance (const float* x, int n, float* out) noexcept
 {
-    advanceFastest (b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), z1.data(), z2.data(), x, n, out);
+    runFastest (Coefficients { b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), z1.data(), z2.data() },
+                FromArray { x }, n, out);
+}
+
+void BandAnalyser::advanceFiltered (DetectionFilter& filter, const float* left, const float* right, int n, float* x,
+                                    float* out) noexcept
+{
+    runFastest (Coefficients { b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), z1.data(), z2.data() },
+                FromFilter { filter, left, right, x }, n, out);
 }
 
 void BandAnalyser::advancePortableForTesting (const float* x, int n, float* out) noexcept
 {
-    advancePortable (b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), z1.data(), z2.data(), x, n, out);
+    runPortable (Coefficients { b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), z1.data(), z2.data() },
+                 FromArray { x }, n, out);
 }
 
 void BandAnalyser::start() noexcept

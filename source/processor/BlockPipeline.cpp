@@ -124,18 +124,30 @@ void TolvaneTriggerProcessor::processBypassed (juce::AudioBuffer<float>& buffer)
     }
 }
 
-void TolvaneTriggerProcessor::filterDetectionChunk (const float* left, const float* right, int n) noexcept
+void TolvaneTriggerProcessor::mixChunk (float* left, float* right, bool writeRight, int n) noexcept
 {
-    for (int c = 0; c < n; ++c)
+    const BlockSnapshot& s = snapshot;
+    float* const delayedL = alignScratchL.data();
+    float* const delayedR = alignScratchR.data();
+    alignRings.processChunk (left, right, n, s.alignDelay, delayedL, delayedR);
+
+    const float* const voiceL = voiceScratchL.data();
+    const float* const voiceR = voiceScratchR.data();
+    const float gain = s.originalGain, trim = s.trimGain;
+    if (s.listen)
     {
-        float d = 0.5f * (left[c] + right[c]);
-        // A host that feeds NaN or infinity would otherwise leave the filter
-        // states poisoned, and detection dead, until the next prepareToPlay.
-        if (! (std::fabs (d) <= 3.0e38f))
-            d = 0.0f;
-        detectionScratch[(size_t) c] = detectionFilter.process (d);
+        for (int c = 0; c < n; ++c)
+            left[c] = detectionScratch[(size_t) c] * trim;
+        if (writeRight)
+            std::copy (left, left + n, right);
+        return;
     }
-    bandAnalyser.advance (detectionScratch.data(), n, bandScratch.data());
+
+    for (int c = 0; c < n; ++c)
+        left[c] = (voiceL[c] + delayedL[c] * gain) * trim;
+    if (writeRight)
+        for (int c = 0; c < n; ++c)
+            right[c] = (voiceR[c] + delayedR[c] * gain) * trim;
 }
 
 void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -232,7 +244,8 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (int start = 0; start < numSamples; start += detectionChunk)
     {
         const int chunk = std::min (detectionChunk, numSamples - start);
-        filterDetectionChunk (detL + start, detR + start, chunk);
+        bandAnalyser.advanceFiltered (detectionFilter, detL + start, detR + start, chunk, detectionScratch.data(),
+                                      bandScratch.data());
 
         for (int c = 0; c < chunk; ++c)
         {
@@ -247,8 +260,6 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             const float inR = mainR[i];
             const float x = detectionScratch[(size_t) c];
 
-            float delayedL, delayedR;
-            alignRings.process (inL, inR, s.alignDelay, delayedL, delayedR);
             capture.writeCaptureRings (inL, inR);
             bandAnalyser.accumulate (&bandScratch[(size_t) c * (size_t) numBands]);
 
@@ -273,19 +284,11 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                 sendDueNoteOffs (i, midi);
             ++samplePosition;
 
-            float outL, outR;
-            voices.render (outL, outR);
-            outL += delayedL * s.originalGain;
-            outR += delayedR * s.originalGain;
-            if (s.listen)
-                outL = outR = x;
-
-            mainL[i] = outL * s.trimGain;
-            if (writeRight)
-                mainR[i] = outR * s.trimGain;
-
+            voices.render (voiceScratchL[(size_t) c], voiceScratchR[(size_t) c]);
             updateMonitorColumn (x);
         }
+
+        mixChunk (mainL + start, mainR + start, writeRight, chunk);
     }
 
     publishOutputLevel (mainBus);

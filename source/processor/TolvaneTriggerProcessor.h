@@ -185,6 +185,9 @@ private:
     static constexpr int detectionChunk = 256;
     alignas (64) std::array<float, (size_t) detectionChunk> detectionScratch {};
     alignas (64) std::array<float, (size_t) detectionChunk * (size_t) BandAnalyser::numBands> bandScratch {};
+    // The voices' output and the delayed original of the chunk, mixed after it.
+    alignas (64) std::array<float, (size_t) detectionChunk> voiceScratchL {}, voiceScratchR {};
+    alignas (64) std::array<float, (size_t) detectionChunk> alignScratchL {}, alignScratchR {};
 
     // Bleed rejection (audio thread).
     BandAnalyser bandAnalyser;
@@ -241,7 +244,7 @@ private:
     RawParameters readRawParameters() const noexcept;
     juce::AudioBuffer<float> busBuffer (juce::AudioBuffer<float>& buffer, bool isInput, int bus) noexcept;
     void publishOutputLevel (const juce::AudioBuffer<float>& mainBus) noexcept;
-    void filterDetectionChunk (const float* left, const float* right, int n) noexcept;
+    void mixChunk (float* left, float* right, bool writeRight, int n) noexcept;
     void updateEarliestNoteOffDue() noexcept;
     void handleHit (int sampleIndex, float peak, juce::MidiBuffer& midi) noexcept;
     void triggerSample (int velocity) noexcept;
