@@ -29,6 +29,15 @@ void TolvaneLookAndFeel::drawLinearSlider (juce::Graphics& g, int xi, int yi, in
     g.setColour (TolvaneColours::textDim.withAlpha (0.5f));
     g.drawRect (groove, 1.0f);
 
+    // For a one-value slider the framework passes, as the min and max
+    // positions, where its unused two-value thumbs would sit (the position of
+    // the value 0), not the ends of the travel; the fill would never show.
+    if (! slider.isTwoValue() && ! slider.isThreeValue())
+    {
+        minSliderPos = (float) slider.getPositionOfValue (slider.getMinimum());
+        maxSliderPos = (float) slider.getPositionOfValue (slider.getMaximum());
+    }
+
     const auto bottom = juce::jmax (minSliderPos, maxSliderPos);
     const auto top = juce::jmin (minSliderPos, maxSliderPos);
     const auto p = juce::jlimit (top, bottom, sliderPos);

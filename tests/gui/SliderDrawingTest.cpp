@@ -100,18 +100,29 @@ class FaderDrawing : public LookAndFeelTest
 protected:
     juce::Slider slider { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
 
-    // A 40 x 300 fader whose travel runs from y = 190 (minimum) up to y = 10.
+    void SetUp() override
+    {
+        slider.setLookAndFeel (&lookAndFeel);
+        slider.setBounds (0, 0, 40, 300);
+    }
+
+    void TearDown() override { slider.setLookAndFeel (nullptr); }
+
+    float bottomEnd() const { return (float) slider.getPositionOfValue (slider.getMinimum()); }
+    float topEnd() const { return (float) slider.getPositionOfValue (slider.getMaximum()); }
+
+    // Drawn directly, so that sliderPos can be anywhere; the picture is taller
+    // than the fader to show a thumb beyond its bottom end.
     juce::Image fader (float sliderPos)
     {
-        return gui::paintWith (40, 300, [&] (juce::Graphics& g) {
-            lookAndFeel.drawLinearSlider (g, 0, 0, 40, 300, sliderPos, 190.0f, 10.0f,
-                                          juce::Slider::LinearVertical, slider);
+        return gui::paintWith (40, 360, [&] (juce::Graphics& g) {
+            lookAndFeel.drawLinearSlider (g, 0, 0, 40, 300, sliderPos, 0.0f, 0.0f, juce::Slider::LinearVertical, slider);
         });
     }
 
     static bool anyLightInColumn (const juce::Image& image, int x, int fromY, int toY)
     {
-        for (int y = fromY; y < toY; ++y)
+        for (int y = juce::jmax (0, fromY); y < toY; ++y)
             if (gui::brightness (image.getPixelAt (x, y)) > 20)
                 return true;
         return false;
@@ -130,39 +141,57 @@ TEST_F (FaderDrawing, ZeroLineOnlyWhenTheRangeStraddlesZero)
     for (const auto& c : cases)
     {
         slider.setRange (c.min, c.max);
-        const auto image = fader (250.0f); // thumb out of the way, below the travel
+        const auto image = fader (340.0f); // thumb out of the way, below the fader
         // Column 2 is outside the groove; only the zero line crosses it.
-        EXPECT_EQ (anyLightInColumn (image, 2, 0, 235), c.shown) << c.min << ".." << c.max;
+        EXPECT_EQ (anyLightInColumn (image, 2, 0, 320), c.shown) << c.min << ".." << c.max;
     }
 
-    // -24..12: zero sits two thirds of the way up, at y = 190 - 2/3 * 180 = 70.
+    // -24..12: zero sits two thirds of the way up the travel.
     slider.setRange (-24.0, 12.0);
-    const auto image = fader (250.0f);
-    EXPECT_GT (gui::brightness (image.getPixelAt (2, 69)), 20);
-    EXPECT_FALSE (anyLightInColumn (image, 2, 0, 68));
-    EXPECT_FALSE (anyLightInColumn (image, 2, 72, 235));
+    const auto z = bottomEnd() + (2.0f / 3.0f) * (topEnd() - bottomEnd());
+    const auto image = fader (340.0f);
+    const auto first = (int) std::floor (z - 0.5f), last = (int) std::floor (z + 0.5f);
+    EXPECT_TRUE (anyLightInColumn (image, 2, first, last + 1));
+    EXPECT_FALSE (anyLightInColumn (image, 2, 0, first));
+    EXPECT_FALSE (anyLightInColumn (image, 2, last + 1, 320));
 }
 
 TEST_F (FaderDrawing, FillIsClampedButTheThumbFollowsSliderPos)
 {
     slider.setRange (0.0, 1.0);
     const int grooveX = 20;
+    const auto top = (int) topEnd(), bottom = (int) bottomEnd();
 
     // Inside the travel: filled below the thumb, bare groove above it.
-    auto image = fader (100.0f);
-    EXPECT_TRUE (gui::colourNear (image, grooveX, 60, TolvaneColours::track, 1));
-    EXPECT_GT (image.getPixelAt (grooveX, 150).getRed(), 150);
-    EXPECT_GT (gui::brightness (image.getPixelAt (2, 97)), 150); // thumb
+    auto image = fader ((float) (top + bottom) / 2.0f);
+    EXPECT_TRUE (gui::colourNear (image, grooveX, top + 20, TolvaneColours::track, 1));
+    EXPECT_GT (image.getPixelAt (grooveX, bottom - 20).getRed(), 150);
+    EXPECT_GT (gui::brightness (image.getPixelAt (2, (top + bottom) / 2 - 3)), 150); // thumb
 
     // Past the bottom end: no fill at all, and the thumb is drawn down there.
-    image = fader (250.0f);
-    EXPECT_TRUE (gui::colourNear (image, grooveX, 150, TolvaneColours::track, 1));
-    EXPECT_GT (gui::brightness (image.getPixelAt (2, 247)), 150);
+    image = fader (330.0f);
+    EXPECT_TRUE (gui::colourNear (image, grooveX, (top + bottom) / 2, TolvaneColours::track, 1));
+    EXPECT_TRUE (gui::colourNear (image, grooveX, bottom - 2, TolvaneColours::track, 1));
+    EXPECT_GT (gui::brightness (image.getPixelAt (2, 327)), 150);
 
-    // Above the top end: the whole groove is filled up to the top end, whose
-    // colour is the light accent, and the thumb leaves the picture.
+    // Above the top end: the whole travel is filled, light accent at the top
+    // end, main accent at the bottom end, and the thumb leaves the picture.
     image = fader (-40.0f);
-    EXPECT_TRUE (gui::colourNear (image, grooveX, 11, TolvaneColours::accentLight, 6));
-    EXPECT_TRUE (gui::colourNear (image, grooveX, 189, TolvaneColours::accent, 6));
-    EXPECT_FALSE (anyLightInColumn (image, 2, 0, 300));
+    EXPECT_TRUE (gui::colourNear (image, grooveX, top + 1, TolvaneColours::accentLight, 6));
+    EXPECT_TRUE (gui::colourNear (image, grooveX, bottom - 1, TolvaneColours::accent, 6));
+    EXPECT_FALSE (anyLightInColumn (image, 2, 0, 360));
+}
+
+TEST_F (FaderDrawing, AFaderPaintedByTheFrameworkShowsItsFill)
+{
+    // The framework hands a one-value slider the positions of its unused
+    // two-value thumbs as the min and max positions; the fill must still run
+    // from the value down to the bottom of the travel.
+    slider.setRange (-24.0, 12.0);
+    slider.setValue (0.0, juce::dontSendNotification);
+    const auto zero = (int) slider.getPositionOfValue (0.0);
+    const auto image = gui::paintComponent (slider, 40, 300);
+
+    EXPECT_GT (image.getPixelAt (20, zero + 60).getRed(), 150);
+    EXPECT_TRUE (gui::colourNear (image, 20, zero - 40, TolvaneColours::track, 1));
 }
