@@ -1,5 +1,6 @@
 #include "widgets/HitScope.h"
 
+#include "widgets/BarSkyline.h"
 #include "widgets/TolvaneLookAndFeel.h"
 
 #include <cmath>
@@ -201,16 +202,20 @@ void HitScope::drawLevelTrace (juce::Graphics& g, juce::Rectangle<float> plot)
     const auto x0 = plot.getRight() - (float) columns.size() * cw;
     const auto barWidth = juce::jmax (cw, 1.0f);
 
-    g.setColour (TolvaneColours::accentLight.withAlpha (0.55f));
-    int i = 0;
+    // The bars are at least a pixel wide, so at the usual widths neighbours
+    // overlap; filled as one shape, every bar has the same tint instead of a
+    // comb of darker stripes where two translucent bars cross.
+    std::vector<float> tops;
+    tops.reserve (columns.size());
     for (const auto& column : columns)
     {
         const auto db = 20.0f * std::log10 (juce::jmax (column.peak, 0.000001f));
         const auto t = juce::jlimit (0.0f, 1.0f, (db - floorDb) / -floorDb);
-        const auto y = ph + 10.0f - ph * t;
-        g.fillRect (x0 + (float) i * cw, y, barWidth, bottom - y);
-        ++i;
+        tops.push_back (ph + 10.0f - ph * t);
     }
+
+    g.setColour (TolvaneColours::accentLight.withAlpha (0.55f));
+    g.fillPath (barSkyline (tops, x0, cw, barWidth, bottom));
 }
 
 void HitScope::drawHitMarkers (juce::Graphics& g, juce::Rectangle<float> plot)

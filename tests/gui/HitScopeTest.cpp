@@ -107,6 +107,21 @@ TEST_F (LookAndFeelTest, ColumnLevelsDrawFromTheBottom)
     }
 }
 
+TEST_F (LookAndFeelTest, OverlappingColumnsShareOneTint)
+{
+    // At 582 px a column is 0.665 px and its bar 1 px wide, so bars overlap;
+    // the trace still has one colour all along, without stripes.
+    HitScope scope;
+    scope.setLookAndFeel (&lookAndFeel);
+    fillHistory (scope, 0.1f); // -20 dB: from y 59.7 down
+    const auto image = gui::paintComponent (scope, 582, wideH);
+
+    for (int x = 41; x < 571; ++x)
+        for (const int y : { 62, 115, 150 })
+            ASSERT_TRUE (gui::colourNear (image, x, y, traceColour, 3));
+    EXPECT_TRUE (gui::colourNear (image, 300, 57, TolvaneColours::track, 0));
+}
+
 TEST_F (LookAndFeelTest, NewestColumnEndsAtThePlotsRightEdgeAndTheHistoryScrolls)
 {
     HitScope scope;
