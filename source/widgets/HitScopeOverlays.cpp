@@ -145,13 +145,42 @@ void HitScope::drawFilterBox (juce::Graphics& g, juce::Rectangle<float> plot)
     g.setColour (TolvaneColours::accentLight);
     g.strokePath (curve, juce::PathStrokeType (2.0f));
 
+    const auto font = widgetFont (*this, 12.0f);
     g.setColour (TolvaneColours::hot.withAlpha (0.85f));
-    g.setFont (widgetFont (*this, 12.0f));
-    for (const auto f : { lowCutHz, highCutHz })
+    g.setFont (font);
+
+    struct Marker
     {
+        float x;
+        juce::String label;
+        juce::Rectangle<float> box;
+        juce::Justification justification = juce::Justification::centred;
+    };
+    Marker markers[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto f = i == 0 ? lowCutHz : highCutHz;
         const auto x = xOf (juce::jlimit (20.0f, 20000.0f, f));
-        g.fillRect (std::floor (x), gy, 1.0f, gh);
-        g.drawText (cutLabel (f), juce::Rectangle<float> (x - 20.0f, gy, 40.0f, 12.0f), juce::Justification::centred,
-                    true);
+        markers[i] = { x, cutLabel (f), { x - 20.0f, gy, 40.0f, 12.0f } };
+    }
+
+    // Cuts a few pixels apart (the high cut shown at 1.3 times a low cut set
+    // above it is 11 px away) would print one label over the other: then each
+    // label moves to the outer side of its own marker.
+    auto& left = markers[0].x <= markers[1].x ? markers[0] : markers[1];
+    auto& right = &left == &markers[0] ? markers[1] : markers[0];
+    const auto room = (font.getStringWidthFloat (left.label) + font.getStringWidthFloat (right.label)) * 0.5f + 4.0f;
+    if (right.x - left.x < room)
+    {
+        left.box = { left.x - 42.0f, gy, 40.0f, 12.0f };
+        left.justification = juce::Justification::centredRight;
+        right.box = { right.x + 2.0f, gy, 40.0f, 12.0f };
+        right.justification = juce::Justification::centredLeft;
+    }
+
+    for (const auto& m : markers)
+    {
+        g.fillRect (std::floor (m.x), gy, 1.0f, gh);
+        g.drawText (m.label, m.box, m.justification, true);
     }
 }
