@@ -490,6 +490,40 @@ TEST_F (LookAndFeelTest, FilterCurvePassesMinusThreeDecibelsAtEachCut)
     EXPECT_EQ (gui::countNear (image, { 280, 44, 320, 124 }, curve, 24), 0);
 }
 
+TEST_F (LookAndFeelTest, CutLabelsKeepApart)
+{
+    // Graph (290, 66, 300, 78) at 850 x 184; labels in the row 66..78.
+    const auto xOf = [] (float f) { return 290.0f + 100.0f * std::log10 (f / 20.0f); };
+    const auto labelPixels = [] (const juce::Image& image, int from, int to)
+    { return gui::countNear (image, { from, 66, to - from, 12 }, TolvaneColours::hot, 70); };
+
+    HitScope scope;
+    scope.setLookAndFeel (&lookAndFeel);
+    scope.setThresholdDb (-62.0f);
+    scope.setMaxLevelDb (-64.0f);
+    scope.pushColumn (0.0f, 0);
+
+    // Apart: each label centred on its marker.
+    scope.setFilterDisplay (200.0f, 2000.0f, true);
+    auto image = gui::paintComponent (scope, wideW, wideH);
+    for (const auto f : { 200.0f, 2000.0f })
+    {
+        const auto x = (int) xOf (f);
+        EXPECT_GT (labelPixels (image, x - 12, x), 0) << f;
+        EXPECT_GT (labelPixels (image, x + 1, x + 13), 0) << f;
+    }
+
+    // Low Cut 2.5 kHz above High Cut, shown at 1.3 x 2.5 kHz: markers 12 px
+    // apart, nothing written between them, the labels outside.
+    scope.setFilterDisplay (2500.0f, 1.3f * 2500.0f, true);
+    image = gui::paintComponent (scope, wideW, wideH);
+    const auto low = (int) xOf (2500.0f), high = (int) xOf (3250.0f);
+    ASSERT_EQ (high - low, 12);
+    EXPECT_EQ (labelPixels (image, low + 1, high), 0);
+    EXPECT_GT (labelPixels (image, low - 40, low), 0);
+    EXPECT_GT (labelPixels (image, high + 1, high + 40), 0);
+}
+
 TEST_F (LookAndFeelTest, TinyScopesPaintWithoutFailing)
 {
     HitScope scope;
