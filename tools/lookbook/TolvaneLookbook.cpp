@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "lookbook/MonitorLookbook.h"
 #include "widgets/TolvaneLadderMeter.h"
 #include "widgets/TolvaneLangSwitch.h"
 #include "widgets/TolvaneLogo.h"
@@ -19,7 +20,7 @@
 namespace
 {
 constexpr int pageWidth = 1380;
-constexpr int pageHeight = 1060;
+constexpr int pageHeight = 2170;
 
 class LookBook
 {
@@ -53,6 +54,10 @@ public:
         knobs (g, { 702, 100, 648, 200 });
         faders (g, { 702, 312, 648, 330 });
         meters (g, { 702, 654, 648, 378 });
+        paintHitMonitor (g, { 30, 1044, 1320, 1110 },
+                         { [this] (auto& pg, auto a, const auto& title, bool h) { section (pg, a, title, h); },
+                           [this] (auto& pg, const auto& text, auto a) { caption (pg, text, a); },
+                           [this] (auto& pg, auto& c, auto a) { place (pg, c, a); } });
         return page;
     }
 
