@@ -213,6 +213,20 @@ void CaptureStore::updateTimeline (juce::AudioPlayHead* playHead, int numSamples
     timelinePpq += quartersPerSample * numSamples;
 }
 
+void CaptureStore::writeCaptureChunk (const float* left, const float* right, int n) noexcept
+{
+    while (n > 0)
+    {
+        const int run = std::min (n, ringSize - captureWritePos);
+        std::copy (left, left + run, captureLeft.begin() + captureWritePos);
+        std::copy (right, right + run, captureRight.begin() + captureWritePos);
+        captureWritePos = (captureWritePos + run) & ringMask;
+        left += run;
+        right += run;
+        n -= run;
+    }
+}
+
 void CaptureStore::closeOpenTake() noexcept
 {
     if (openTake >= 0)

@@ -103,6 +103,11 @@ public:
     // Once per processed block, before the per-sample loop.
     void updateTimeline (juce::AudioPlayHead* playHead, int numSamples) noexcept;
 
+    // The same as writeCaptureRings for n samples in a row.
+    void writeCaptureChunk (const float* left, const float* right, int n) noexcept;
+
+    bool hasOpenTake() const noexcept { return openTake >= 0; }
+
     inline void writeCaptureRings (float left, float right) noexcept
     {
         captureLeft[(size_t) captureWritePos] = left;

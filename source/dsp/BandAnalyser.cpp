@@ -98,24 +98,6 @@ struct FromArray
     inline float operator() (int i) const noexcept { return x[i]; }
 };
 
-struct FromFilter
-{
-    DetectionFilter& filter;
-    const float* left;
-    const float* right;
-    float* x;
-
-    inline float operator() (int i) const noexcept
-    {
-        float d = 0.5f * (left[i] + right[i]);
-        // A host that feeds NaN or infinity would otherwise leave the filter
-        // states poisoned, and detection dead, until the next prepareToPlay.
-        if (! (std::fabs (d) <= 3.0e38f))
-            d = 0.0f;
-        return x[i] = filter.process (d);
-    }
-};
-
 template <int W, typename Input>
 __attribute__ ((always_inline)) inline void run (const Coefficients& c, Input input, int n, float* out) noexcept
 {
@@ -161,8 +143,17 @@ void BandAnalyser::advance (const float* x, int n, float* out) noexcept
 void BandAnalyser::advanceFiltered (DetectionFilter& filter, const float* left, const float* right, int n, float* x,
                                     float* out) noexcept
 {
-    runFastest (Coefficients { b0.data(), b1.data(), b2.data(), a1.data(), a2.data(), z1.data(), z2.data() },
-                FromFilter { filter, left, right, x }, n, out);
+    for (int i = 0; i < n; ++i)
+    {
+        float d = 0.5f * (left[i] + right[i]);
+        // A host that feeds NaN or infinity would otherwise leave the filter
+        // states poisoned, and detection dead, until the next prepareToPlay.
+        if (! (std::fabs (d) <= 3.0e38f))
+            d = 0.0f;
+        x[i] = d;
+    }
+    filter.processChunk (x, n);
+    advance (x, n, out);
 }
 
 void BandAnalyser::advancePortableForTesting (const float* x, int n, float* out) noexcept

@@ -32,3 +32,46 @@ void DetectionFilter::reset() noexcept
     designedLowCut = -1.0f;
     designedHighCut = -1.0f;
 }
+
+void DetectionFilter::processChunk (float* io, int n) noexcept
+{
+    if (n < 4)
+    {
+        for (int i = 0; i < n; ++i)
+            io[i] = process (io[i]);
+        return;
+    }
+
+    Biquad s0 = sections[0], s1 = sections[1], s2 = sections[2], s3 = sections[3];
+    auto step = [] (Biquad& b, float x) noexcept { return b.process (static_cast<double> (x)); };
+
+    // Fill the stagger: after this, a = s0(io[2]), b = s1(s0(io[1])), c = s2(s1(s0(io[0]))).
+    float a = step (s0, io[0]);
+    float b = step (s1, a);
+    a = step (s0, io[1]);
+    float c = step (s2, b);
+    b = step (s1, a);
+    a = step (s0, io[2]);
+
+    for (int i = 3; i < n; ++i)
+    {
+        const float out = step (s3, c);
+        c = step (s2, b);
+        b = step (s1, a);
+        a = step (s0, io[i]);
+        io[i - 3] = out;
+    }
+
+    // Drain the stagger.
+    io[n - 3] = step (s3, c);
+    c = step (s2, b);
+    b = step (s1, a);
+    io[n - 2] = step (s3, c);
+    c = step (s2, b);
+    io[n - 1] = step (s3, c);
+
+    sections[0] = s0;
+    sections[1] = s1;
+    sections[2] = s2;
+    sections[3] = s3;
+}

@@ -28,6 +28,13 @@ public:
         return sections[3].process (static_cast<double> (y));
     }
 
+    // The same as `process` on each of n samples, in place. The four sections
+    // are staggered by one sample each (section k works on sample i − k), so
+    // within a step they do not wait for one another: the chain's latency
+    // overlaps instead of adding up, and every section still sees its samples
+    // in order with the same arithmetic.
+    void processChunk (float* io, int n) noexcept;
+
     const Biquad& section (int index) const noexcept { return sections[index]; }
     float getDesignedLowCut() const noexcept { return designedLowCut; }
     float getDesignedHighCut() const noexcept { return designedHighCut; }

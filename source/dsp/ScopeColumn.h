@@ -53,6 +53,16 @@ public:
         return true;
     }
 
+    // How many samples push can take before one of them closes the column.
+    int samplesBeforeClose() const noexcept { return columnRemaining - 1; }
+
+    // A sample known not to close the column: what push does then.
+    inline void addQuiet (float x) noexcept
+    {
+        columnPeak = std::max (columnPeak, std::fabs (x));
+        --columnRemaining;
+    }
+
     int getLength() const noexcept { return columnLength; }
 
     ScopeColumn finished;

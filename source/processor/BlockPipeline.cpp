@@ -247,8 +247,99 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         bandAnalyser.advanceFiltered (detectionFilter, detL + start, detR + start, chunk, detectionScratch.data(),
                                       bandScratch.data());
 
-        for (int c = 0; c < chunk; ++c)
+        // Local copies of what changes on every sample, so the compiler keeps
+        // them in registers instead of reloading them after each store; they
+        // go back to the members before anything that reads them there.
+        OnsetDetector det = detector;
+        ScopeColumnBuilder column = scopeColumn;
+        const OnsetSettings settings = detectorSettings;
+        int64_t position = samplePosition;
+
+        // The tail of a sample once the detector has run on it, in the order
+        // every event of a sample must keep.
+        auto finishSample = [&] (int c, bool hit, float peak)
         {
+            const int i = start + c;
+            const float x = detectionScratch[(size_t) c];
+
+            if (det.onsetStarted)
+                bandAnalyser.start();
+
+            // Finishing clears the flag, so the rest of that block is not heard.
+            if (calibrationRunning && calibrating.load (std::memory_order_relaxed))
+                runCalibrationDetector (x);
+
+            if (det.onsetStarted)
+                capture.closeOpenTake();
+
+            if (hit)
+            {
+                samplePosition = position;
+                scopeColumn = column;
+                handleHit (i, peak, midi);
+                column = scopeColumn;
+            }
+
+            capture.feedOpenTake (mainL[i], mainR[i], s.takeLimit, s.quietLimit);
+            if (position >= earliestNoteOffDue)
+            {
+                samplePosition = position;
+                sendDueNoteOffs (i, midi);
+            }
+            ++position;
+
+            voices.render (voiceScratchL[(size_t) c], voiceScratchR[(size_t) c]);
+            if (column.push (x))
+            {
+                scopeColumn = column;
+                finishMonitorColumn();
+            }
+        };
+
+        int c = 0;
+        while (c < chunk)
+        {
+            // Most samples only move the detector, the band energies, the
+            // rings and the monitor column along: they run here, in a loop
+            // with no calls, until something happens on a sample; that sample
+            // then finishes on the full path.
+            if (! calibrationRunning && voices.activeVoices() == 0 && ! capture.hasOpenTake())
+            {
+                int end = std::min (chunk, column.samplesBeforeClose() + c);
+                if (nextIncoming < numIncoming)
+                    end = std::min (end, std::max (c, incomingNotes[(size_t) nextIncoming].sampleIndex - start));
+
+                const int quietStart = c;
+                bool event = false;
+                bool hit = false;
+                float peak = 0.0f;
+                for (; c < end; ++c)
+                {
+                    const float x = detectionScratch[(size_t) c];
+                    bandAnalyser.accumulate (&bandScratch[(size_t) c * (size_t) numBands]);
+                    hit = det.process (x, settings, peak);
+                    if (hit || det.onsetStarted || position >= earliestNoteOffDue)
+                    {
+                        event = true;
+                        break;
+                    }
+                    ++position;
+                    voiceScratchL[(size_t) c] = voiceScratchR[(size_t) c] = 0.0f;
+                    column.addQuiet (x);
+                }
+
+                const int ringEnd = event ? c + 1 : c;
+                capture.writeCaptureChunk (mainL + start + quietStart, mainR + start + quietStart, ringEnd - quietStart);
+                if (event)
+                {
+                    finishSample (c, hit, peak);
+                    ++c;
+                    continue;
+                }
+                if (c >= chunk)
+                    break;
+            }
+
             const int i = start + c;
             while (nextIncoming < numIncoming && incomingNotes[(size_t) nextIncoming].sampleIndex <= i)
             {
@@ -256,37 +347,18 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                 ++nextIncoming;
             }
 
-            const float inL = mainL[i];
-            const float inR = mainR[i];
-            const float x = detectionScratch[(size_t) c];
-
-            capture.writeCaptureRings (inL, inR);
+            capture.writeCaptureRings (mainL[i], mainR[i]);
             bandAnalyser.accumulate (&bandScratch[(size_t) c * (size_t) numBands]);
 
             float peak = 0.0f;
-            const bool hit = detector.process (x, detectorSettings, peak);
-
-            if (detector.onsetStarted)
-                bandAnalyser.start();
-
-            // Finishing clears the flag, so the rest of that block is not heard.
-            if (calibrationRunning && calibrating.load (std::memory_order_relaxed))
-                runCalibrationDetector (x);
-
-            if (detector.onsetStarted)
-                capture.closeOpenTake();
-
-            if (hit)
-                handleHit (i, peak, midi);
-
-            capture.feedOpenTake (inL, inR, s.takeLimit, s.quietLimit);
-            if (samplePosition >= earliestNoteOffDue)
-                sendDueNoteOffs (i, midi);
-            ++samplePosition;
-
-            voices.render (voiceScratchL[(size_t) c], voiceScratchR[(size_t) c]);
-            updateMonitorColumn (x);
+            const bool hit = det.process (detectionScratch[(size_t) c], settings, peak);
+            finishSample (c, hit, peak);
+            ++c;
         }
+
+        detector = det;
+        scopeColumn = column;
+        samplePosition = position;
 
         mixChunk (mainL + start, mainR + start, writeRight, chunk);
     }

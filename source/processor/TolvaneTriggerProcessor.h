@@ -275,11 +275,6 @@ private:
     void setParameterAsGesture (const char* id, float plainValue);
 
     // Monitoring feed.
-    inline void updateMonitorColumn (float x) noexcept
-    {
-        if (scopeColumn.push (x))
-            finishMonitorColumn();
-    }
     void finishMonitorColumn() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneTriggerProcessor)
