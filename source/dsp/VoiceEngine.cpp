@@ -4,22 +4,6 @@
 
 #include <cmath>
 
-float VoiceEngine::hermite (const float* s, int length, double position) noexcept
-{
-    const int i = (int) position;
-    const float f = (float) (position - (double) i);
-    const float x0 = s[i];
-    const float xm1 = i > 0 ? s[i - 1] : s[0];
-    const float x1 = s[std::min (i + 1, length - 1)];
-    const float x2 = s[std::min (i + 2, length - 1)];
-    const float c = 0.5f * (x1 - xm1);
-    const float v = x0 - x1;
-    const float w = c + v;
-    const float a = w + v + 0.5f * (x2 - x0);
-    const float b = w + a;
-    return ((a * f - b) * f + c) * f + x0;
-}
-
 int VoiceEngine::trigger (int velocity, const std::array<SlotPlayback, numSlots>& slots,
                           const VoiceStartSettings& settings) noexcept
 {
@@ -130,6 +114,67 @@ void VoiceEngine::renderVoice (int v, float& left, float& right) noexcept
 
     if (lastFadeSample)
         deactivate (v);
+}
+
+void VoiceEngine::renderAdding (float* outL, float* outR, int n) noexcept
+{
+    if (numActive == 0 || n <= 0)
+        return;
+    for (int v = 0; v < numVoices; ++v)
+        if (voices[(size_t) v].active)
+            renderVoiceAdding (v, outL, outR, n);
+}
+
+void VoiceEngine::renderVoiceAdding (int v, float* outL, float* outR, int n) noexcept
+{
+    // The steps of renderVoice, sample after sample, for one voice.
+    auto& voice = voices[(size_t) v];
+    int k = 0;
+    while (k < n && voice.startDelay >= 1)
+    {
+        --voice.startDelay;
+        ++k;
+    }
+
+    const float* const left = voice.left;
+    const float* const right = voice.right;
+    const int length = voice.length;
+    const bool mono = right == left;
+    double position = voice.position;
+    const double rate = (double) voice.rate;
+
+    for (; k < n; ++k)
+    {
+        if (position >= (double) length)
+        {
+            voice.position = position;
+            deactivate (v);
+            return;
+        }
+
+        float g = voice.gain;
+        bool lastFadeSample = false;
+        if (voice.fadeRemaining >= 1)
+        {
+            g *= (float) voice.fadeRemaining / (float) voice.fadeLength;
+            lastFadeSample = voice.fadeRemaining == 1;
+            --voice.fadeRemaining;
+        }
+
+        const float l = hermite (left, length, position);
+        const float r = mono ? l : hermite (right, length, position);
+        position += rate;
+        outL[k] += g * l;
+        outR[k] += g * r;
+
+        if (lastFadeSample)
+        {
+            voice.position = position;
+            deactivate (v);
+            return;
+        }
+    }
+    voice.position = position;
 }
 
 void VoiceEngine::reset() noexcept

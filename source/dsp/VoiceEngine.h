@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -65,6 +66,12 @@ public:
                 renderVoice (v, left, right);
     }
 
+    // Adds n samples of all voices to outL and outR: the same as n calls of
+    // render added in, voice by voice in index order, so each output sample
+    // is summed in the same order to the bit. No voice may start inside the
+    // span; a caller that starts one renders up to its sample first.
+    void renderAdding (float* outL, float* outR, int n) noexcept;
+
     void reset() noexcept;
 
     // Whether any voice may still read the sample `owner`. A voice publishes its
@@ -75,7 +82,21 @@ public:
     const Voice& voice (int index) const noexcept { return voices[(std::size_t) index]; }
     int activeVoices() const noexcept { return numActive; }
 
-    static float hermite (const float* s, int length, double position) noexcept;
+    static inline float hermite (const float* s, int length, double position) noexcept
+    {
+        const int i = (int) position;
+        const float f = (float) (position - (double) i);
+        const float x0 = s[i];
+        const float xm1 = i > 0 ? s[i - 1] : s[0];
+        const float x1 = s[std::min (i + 1, length - 1)];
+        const float x2 = s[std::min (i + 2, length - 1)];
+        const float c = 0.5f * (x1 - xm1);
+        const float v = x0 - x1;
+        const float w = c + v;
+        const float a = w + v + 0.5f * (x2 - x0);
+        const float b = w + a;
+        return ((a * f - b) * f + c) * f + x0;
+    }
 
 private:
     std::array<Voice, numVoices> voices {};
@@ -86,4 +107,5 @@ private:
 
     void deactivate (int v) noexcept;
     void renderVoice (int v, float& left, float& right) noexcept;
+    void renderVoiceAdding (int v, float* outL, float* outR, int n) noexcept;
 };

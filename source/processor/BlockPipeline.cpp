@@ -124,6 +124,15 @@ void TolvaneTriggerProcessor::processBypassed (juce::AudioBuffer<float>& buffer)
     }
 }
 
+void TolvaneTriggerProcessor::renderVoicesUpTo (int c) noexcept
+{
+    // Voices are rendered a stretch at a time; a voice that starts at sample c
+    // must find every sample before c rendered without it, and c with it.
+    voices.renderAdding (voiceScratchL.data() + voicesRenderedTo, voiceScratchR.data() + voicesRenderedTo,
+                         c - voicesRenderedTo);
+    voicesRenderedTo = c;
+}
+
 void TolvaneTriggerProcessor::mixChunk (float* left, float* right, bool writeRight, int n) noexcept
 {
     const BlockSnapshot& s = snapshot;
@@ -246,6 +255,9 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         const int chunk = std::min (detectionChunk, numSamples - start);
         bandAnalyser.advanceFiltered (detectionFilter, detL + start, detR + start, chunk, detectionScratch.data(),
                                       bandScratch.data());
+        std::fill (voiceScratchL.begin(), voiceScratchL.begin() + chunk, 0.0f);
+        std::fill (voiceScratchR.begin(), voiceScratchR.begin() + chunk, 0.0f);
+        voicesRenderedTo = 0;
 
         // Local copies of what changes on every sample, so the compiler keeps
         // them in registers instead of reloading them after each store; they
@@ -274,6 +286,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
             if (hit)
             {
+                renderVoicesUpTo (c);
                 samplePosition = position;
                 scopeColumn = column;
                 handleHit (i, peak, midi);
@@ -288,7 +301,6 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             }
             ++position;
 
-            voices.render (voiceScratchL[(size_t) c], voiceScratchR[(size_t) c]);
             if (column.push (x))
             {
                 scopeColumn = column;
@@ -303,7 +315,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             // rings and the monitor column along: they run here, in a loop
             // with no calls, until something happens on a sample; that sample
             // then finishes on the full path.
-            if (! calibrationRunning && voices.activeVoices() == 0 && ! capture.hasOpenTake())
+            if (! calibrationRunning && ! capture.hasOpenTake())
             {
                 int end = std::min (chunk, column.samplesBeforeClose() + c);
                 if (nextIncoming < numIncoming)
@@ -324,7 +336,6 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                         break;
                     }
                     ++position;
-                    voiceScratchL[(size_t) c] = voiceScratchR[(size_t) c] = 0.0f;
                     column.addQuiet (x);
                 }
 
@@ -343,6 +354,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             const int i = start + c;
             while (nextIncoming < numIncoming && incomingNotes[(size_t) nextIncoming].sampleIndex <= i)
             {
+                renderVoicesUpTo (c);
                 triggerSample (incomingNotes[(size_t) nextIncoming].velocity);
                 ++nextIncoming;
             }
@@ -359,6 +371,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         detector = det;
         scopeColumn = column;
         samplePosition = position;
+        renderVoicesUpTo (chunk);
 
         mixChunk (mainL + start, mainR + start, writeRight, chunk);
     }

@@ -188,6 +188,7 @@ private:
     // The voices' output and the delayed original of the chunk, mixed after it.
     alignas (64) std::array<float, (size_t) detectionChunk> voiceScratchL {}, voiceScratchR {};
     alignas (64) std::array<float, (size_t) detectionChunk> alignScratchL {}, alignScratchR {};
+    int voicesRenderedTo = 0;
 
     // Bleed rejection (audio thread).
     BandAnalyser bandAnalyser;
@@ -245,6 +246,7 @@ private:
     juce::AudioBuffer<float> busBuffer (juce::AudioBuffer<float>& buffer, bool isInput, int bus) noexcept;
     void publishOutputLevel (const juce::AudioBuffer<float>& mainBus) noexcept;
     void mixChunk (float* left, float* right, bool writeRight, int n) noexcept;
+    void renderVoicesUpTo (int chunkSample) noexcept;
     void updateEarliestNoteOffDue() noexcept;
     void handleHit (int sampleIndex, float peak, juce::MidiBuffer& midi) noexcept;
     void triggerSample (int velocity) noexcept;
