@@ -1,6 +1,8 @@
 #include "processor/TolvaneTriggerProcessor.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
 {
@@ -63,9 +65,14 @@ RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
     // its range, so nothing downstream meets a number it was not built for.
     float v[ParamIds::count];
     for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
+        v[i] = rawParams[i]->load (std::memory_order_relaxed);
+    // A straight loop over plain arrays, which the compiler turns into vector
+    // code: this runs for every block, however small.
+    for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
     {
-        const float x = rawParams[i]->load (std::memory_order_relaxed);
-        v[i] = std::isfinite (x) ? std::clamp (x, paramMin[i], paramMax[i]) : paramDefault[i];
+        const float x = v[i];
+        const float held = std::min (std::max (x, paramMin[i]), paramMax[i]);
+        v[i] = std::fabs (x) <= std::numeric_limits<float>::max() ? held : paramDefault[i];
     }
 
     RawParameters r;
@@ -219,7 +226,22 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         }
     }
 
-    snapshot = makeBlockSnapshot (raw, currentSampleRate, learning.load(), capture.getTakeCapacity());
+    // The snapshot depends on nothing else, and the logarithms and
+    // exponentials in it cost more than a small block's own samples: it is
+    // worked out again only when one of its inputs moved.
+    const double rate = currentSampleRate;
+    const bool learningNow = learning.load();
+    const int takeCapacity = capture.getTakeCapacity();
+    if (! snapshotValid || std::memcmp (&raw, &snapshotRaw, sizeof (RawParameters)) != 0 || rate != snapshotRate
+        || learningNow != snapshotLearning || takeCapacity != snapshotTakeCapacity)
+    {
+        snapshot = makeBlockSnapshot (raw, rate, learningNow, takeCapacity);
+        snapshotRaw = raw;
+        snapshotRate = rate;
+        snapshotLearning = learningNow;
+        snapshotTakeCapacity = takeCapacity;
+        snapshotValid = true;
+    }
     const BlockSnapshot& s = snapshot;
 
     detectionFilter.setDetectionCutoffs (s.lowCut, s.effectiveHighCut);

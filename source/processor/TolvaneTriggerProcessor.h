@@ -162,6 +162,11 @@ private:
     std::array<std::atomic<float>*, ParamIds::count> rawParams {};
     std::array<float, ParamIds::count> paramMin {}, paramMax {}, paramDefault {};
     BlockSnapshot snapshot;
+    // What the snapshot was made from.
+    RawParameters snapshotRaw;
+    double snapshotRate = 0.0;
+    bool snapshotLearning = false, snapshotValid = false;
+    int snapshotTakeCapacity = 0;
     DetectionFilter detectionFilter;
     OnsetDetector detector;
     OnsetDetector calibrationDetector;
