@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 
 // This file is UTF-8, like the tips it checks.
 
@@ -113,40 +114,41 @@ TEST (TipTexts, TheQuotedRowsAreUsedToTheCharacter)
 
 TEST (TipTexts, SlotTipsCarryTheSlotNumber)
 {
+    // The boxes' tips are the same for every slot.
+    const std::tuple<SlotTipKey, const char*, const char*> boxes[] = {
+        { SlotTipKey::velLo,
+          "Lowest velocity this sample responds to (double-click to type it). Samples with the same range take turns "
+          "(round-robin).",
+          "Velocity mínima a la que responde esta muestra (doble click para escribirla). Las muestras con el mismo "
+          "rango se turnan (round-robin)." },
+        { SlotTipKey::velHi,
+          "Highest velocity this sample responds to (double-click to type it). Samples with the same range take turns "
+          "(round-robin).",
+          "Velocity máxima a la que responde esta muestra (doble click para escribirla). Las muestras con el mismo "
+          "rango se turnan (round-robin)." },
+        { SlotTipKey::gain, "Gain of this sample in dB, -24 to +12 (double-click to type it).",
+          "Ganancia de esta muestra en dB, de -24 a +12 (doble click para escribirla)." },
+        { SlotTipKey::tune, "Tuning of this sample in semitones, -12 to +12 (double-click to type it).",
+          "Afinación de esta muestra en semitonos, de -12 a +12 (doble click para escribirla)." },
+    };
+
     for (int n = 1; n <= 8; ++n)
     {
         const auto number = std::to_string (n);
-        EXPECT_TRUE (sameText (slotTipEnglish (SlotTipKey::slotButton, n),
-                               ("Sample slot " + number
-                                + ": click to choose a file, or drop audio files on the window. Right-click for more "
-                                  "options.")
-                                   .c_str()));
-        EXPECT_TRUE (sameText (slotTipSpanish (SlotTipKey::slotButton, n),
-                               ("Slot de muestra " + number
-                                + ": click para elegir un archivo, o soltá archivos de audio en la ventana. Click "
-                                  "derecho para más opciones.")
-                                   .c_str()));
+        const auto english = "Sample slot " + number
+                             + ": click to choose a file, or drop audio files on the window. Right-click for more "
+                               "options.";
+        const auto spanish = "Slot de muestra " + number
+                             + ": click para elegir un archivo, o soltá archivos de audio en la ventana. Click derecho "
+                               "para más opciones.";
+        EXPECT_TRUE (sameText (slotTipEnglish (SlotTipKey::slotButton, n), english.c_str()));
+        EXPECT_TRUE (sameText (slotTipSpanish (SlotTipKey::slotButton, n), spanish.c_str()));
 
-        EXPECT_TRUE (sameText (slotTipEnglish (SlotTipKey::velLo, n),
-                               "Lowest velocity this sample responds to (double-click to type it). Samples with the "
-                               "same range take turns (round-robin)."));
-        EXPECT_TRUE (sameText (slotTipSpanish (SlotTipKey::velLo, n),
-                               "Velocity mínima a la que responde esta muestra (doble click para escribirla). Las "
-                               "muestras con el mismo rango se turnan (round-robin)."));
-        EXPECT_TRUE (sameText (slotTipEnglish (SlotTipKey::velHi, n),
-                               "Highest velocity this sample responds to (double-click to type it). Samples with the "
-                               "same range take turns (round-robin)."));
-        EXPECT_TRUE (sameText (slotTipSpanish (SlotTipKey::velHi, n),
-                               "Velocity máxima a la que responde esta muestra (doble click para escribirla). Las "
-                               "muestras con el mismo rango se turnan (round-robin)."));
-        EXPECT_TRUE (sameText (slotTipEnglish (SlotTipKey::gain, n),
-                               "Gain of this sample in dB, -24 to +12 (double-click to type it)."));
-        EXPECT_TRUE (sameText (slotTipSpanish (SlotTipKey::gain, n),
-                               "Ganancia de esta muestra en dB, de -24 a +12 (doble click para escribirla)."));
-        EXPECT_TRUE (sameText (slotTipEnglish (SlotTipKey::tune, n),
-                               "Tuning of this sample in semitones, -12 to +12 (double-click to type it)."));
-        EXPECT_TRUE (sameText (slotTipSpanish (SlotTipKey::tune, n),
-                               "Afinación de esta muestra en semitonos, de -12 a +12 (doble click para escribirla)."));
+        for (const auto& [key, boxEnglish, boxSpanish] : boxes)
+        {
+            EXPECT_TRUE (sameText (slotTipEnglish (key, n), boxEnglish)) << n;
+            EXPECT_TRUE (sameText (slotTipSpanish (key, n), boxSpanish)) << n;
+        }
     }
 }
 
