@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/TipTexts.h"
 #include "lookbook/MonitorLookbook.h"
 #include "widgets/TolvaneLadderMeter.h"
 #include "widgets/TolvaneLangSwitch.h"
@@ -242,12 +243,16 @@ private:
     void tooltip (juce::Graphics& g, juce::Rectangle<int> area)
     {
         section (g, area, "tooltip", false);
-        const juce::String tip ("THRESHOLD: nivel por encima del cual un golpe cuenta. Arrastra la linea "
-                                "del monitor para moverlo; CALIBRAR lo ajusta escuchando seis segundos.");
-        const auto bounds = lookAndFeel.getTooltipBounds (tip, { 0, 0 }, { 0, 0, 10000, 10000 });
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin ({ area.getX() + 14, area.getY() + 34 });
-        lookAndFeel.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+        // The window's own tips, with the Spanish accents.
+        auto x = area.getX() + 14;
+        for (const auto& tip : { tipEnglish (TipKey::threshold), tipSpanish (TipKey::calibrate) })
+        {
+            const auto bounds = lookAndFeel.getTooltipBounds (tip, { 0, 0 }, { 0, 0, 10000, 10000 });
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin ({ x, area.getY() + 34 });
+            lookAndFeel.drawTooltip (g, tip, bounds.getWidth(), bounds.getHeight());
+            x += bounds.getWidth() + 12;
+        }
     }
 
     void knobs (juce::Graphics& g, juce::Rectangle<int> area)
