@@ -143,6 +143,25 @@ void VoiceEngine::renderVoiceAdding (int v, float* outL, float* outR, int n) noe
     double position = voice.position;
     const double rate = (double) voice.rate;
 
+    // Inside the sample, with no fade under way, the interpolation needs no
+    // clamping at the edges (it would not change a thing there): the common
+    // stretch runs on that short path.
+    if (voice.fadeRemaining == 0 && length >= 4)
+    {
+        const float g = voice.gain;
+        const double interiorEnd = (double) (length - 3);
+        for (; k < n && position >= 1.0 && position < interiorEnd; ++k)
+        {
+            const int i = (int) position;
+            const float f = (float) (position - (double) i);
+            const float l = interiorHermite (left + i, f);
+            const float r = mono ? l : interiorHermite (right + i, f);
+            position += rate;
+            outL[k] += g * l;
+            outR[k] += g * r;
+        }
+    }
+
     for (; k < n; ++k)
     {
         if (position >= (double) length)

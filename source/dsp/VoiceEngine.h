@@ -90,6 +90,17 @@ public:
         const float xm1 = i > 0 ? s[i - 1] : s[0];
         const float x1 = s[std::min (i + 1, length - 1)];
         const float x2 = s[std::min (i + 2, length - 1)];
+        return hermitePoints (xm1, x0, x1, x2, f);
+    }
+
+    // The same where s[-1] … s[2] all lie inside the sample.
+    static inline float interiorHermite (const float* s, float f) noexcept
+    {
+        return hermitePoints (s[-1], s[0], s[1], s[2], f);
+    }
+
+    static inline float hermitePoints (float xm1, float x0, float x1, float x2, float f) noexcept
+    {
         const float c = 0.5f * (x1 - xm1);
         const float v = x0 - x1;
         const float w = c + v;
