@@ -4,7 +4,11 @@
 #include "dsp/BlockSnapshot.h"
 #include "dsp/DetectionFilter.h"
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <complex>
 
 namespace
@@ -130,4 +134,33 @@ TEST (DetectionFilter, RedesignsOnlyThePairThatMoved)
     designBiquad (expected, 96000.0, 8000.0, DetectionFilter::q2, BiquadType::LowPass);
     EXPECT_TRUE (sameCoefficients (filter.section (3), expected));
     EXPECT_EQ (filter.section (3).z1, 0.0);
+}
+
+TEST (DetectionFilter, ChunksGiveTheSameBitsAsSampleBySample)
+{
+    // The chunked filter staggers its sections; every sample must still come
+    // out exactly as the one-sample path gives it, whatever the chunk sizes.
+    DetectionFilter chunked, single;
+    for (auto* f : { &chunked, &single })
+    {
+        f->setSampleRate (48000.0);
+        f->setDetectionCutoffs (80.0f, 9000.0f);
+    }
+
+    juce::Random r (9);
+    std::vector<float> x (5000), y (5000);
+    for (auto& v : x)
+        v = 0.5f * (2.0f * r.nextFloat() - 1.0f);
+
+    size_t pos = 0;
+    for (const int n : { 1, 2, 3, 4, 5, 7, 256, 0, 1000, 3, 3721 })
+    {
+        const int m = (int) std::min ((size_t) n, x.size() - pos);
+        std::copy (x.begin() + (long) pos, x.begin() + (long) pos + m, y.begin() + (long) pos);
+        chunked.processChunk (y.data() + pos, m);
+        pos += (size_t) m;
+    }
+    ASSERT_EQ (pos, x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_EQ (y[i], single.process (x[i])) << "sample " << i;
 }
