@@ -4,6 +4,71 @@
 
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+ #define TOLVANE_X86 1
+ #include <immintrin.h>
+#else
+ #define TOLVANE_X86 0
+#endif
+
+bool VoiceEngine::vectorCodeAllowed = true;
+
+namespace
+{
+#if TOLVANE_X86
+const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+
+__attribute__ ((target ("avx2"), always_inline)) inline __m128 hermiteX4 (const float* s, __m128i i, __m128 f) noexcept
+{
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 xm1 = _mm_i32gather_ps (s - 1, i, 4);
+    const __m128 x0 = _mm_i32gather_ps (s, i, 4);
+    const __m128 x1 = _mm_i32gather_ps (s + 1, i, 4);
+    const __m128 x2 = _mm_i32gather_ps (s + 2, i, 4);
+    const __m128 c = _mm_mul_ps (half, _mm_sub_ps (x1, xm1));
+    const __m128 v = _mm_sub_ps (x0, x1);
+    const __m128 w = _mm_add_ps (c, v);
+    const __m128 a = _mm_add_ps (_mm_add_ps (w, v), _mm_mul_ps (half, _mm_sub_ps (x2, x0)));
+    const __m128 b = _mm_add_ps (w, a);
+    __m128 r = _mm_sub_ps (_mm_mul_ps (a, f), b);
+    r = _mm_add_ps (_mm_mul_ps (r, f), c);
+    return _mm_add_ps (_mm_mul_ps (r, f), x0);
+}
+
+// Four samples of one voice at a time, inside the sample and with no fade:
+// the positions are summed one by one as the scalar path sums them, and every
+// step is the scalar path's own operation on four lanes (no fused
+// multiply-adds), so the bits are the same. Returns where it stopped.
+__attribute__ ((target ("avx2"))) int renderInteriorAvx2 (const float* left, const float* right, bool mono,
+                                                          double& position, double rate, double interiorEnd, float g,
+                                                          float* outL, float* outR, int k, int n) noexcept
+{
+    const __m128 gain = _mm_set1_ps (g);
+
+    for (; k + 4 <= n; k += 4)
+    {
+        const double p0 = position;
+        const double p1 = p0 + rate;
+        const double p2 = p1 + rate;
+        const double p3 = p2 + rate;
+        if (! (p3 < interiorEnd))
+            break;
+
+        const __m256d p = _mm256_set_pd (p3, p2, p1, p0);
+        const __m128i i = _mm256_cvttpd_epi32 (p);
+        const __m128 f = _mm256_cvtpd_ps (_mm256_sub_pd (p, _mm256_cvtepi32_pd (i)));
+
+        const __m128 l = hermiteX4 (left, i, f);
+        const __m128 r = mono ? l : hermiteX4 (right, i, f);
+        _mm_storeu_ps (outL + k, _mm_add_ps (_mm_loadu_ps (outL + k), _mm_mul_ps (gain, l)));
+        _mm_storeu_ps (outR + k, _mm_add_ps (_mm_loadu_ps (outR + k), _mm_mul_ps (gain, r)));
+        position = p3 + rate;
+    }
+    return k;
+}
+#endif
+} // namespace
+
 int VoiceEngine::trigger (int velocity, const std::array<SlotPlayback, numSlots>& slots,
                           const VoiceStartSettings& settings) noexcept
 {
@@ -150,6 +215,10 @@ void VoiceEngine::renderVoiceAdding (int v, float* outL, float* outR, int n) noe
     {
         const float g = voice.gain;
         const double interiorEnd = (double) (length - 3);
+#if TOLVANE_X86
+        if (vectorCodeAllowed && hasAvx2 && position >= 1.0)
+            k = renderInteriorAvx2 (left, right, mono, position, rate, interiorEnd, g, outL, outR, k, n);
+#endif
         for (; k < n && position >= 1.0 && position < interiorEnd; ++k)
         {
             const int i = (int) position;

@@ -74,6 +74,10 @@ public:
 
     void reset() noexcept;
 
+    // Lets the voices use the machine's vector instructions (the default).
+    // Tests turn it off to hold the vector path to the plain one, bit for bit.
+    static bool vectorCodeAllowed;
+
     // Whether any voice may still read the sample `owner`. A voice publishes its
     // sample before the block that starts it ends and withdraws it only after
     // its last read, so a false answer means the sample can be freed.

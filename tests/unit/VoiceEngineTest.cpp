@@ -254,3 +254,66 @@ TEST (VoiceEngine, PublishesTheSamplesItPlays)
     engine.reset();
     EXPECT_FALSE (engine.isPlaying (&shortSample));
 }
+
+TEST (VoiceEngine, StretchesAndVectorCodeGiveTheSameBitsAsSampleBySample)
+{
+    // Tuned stereo and mono voices, started at different samples, rendered
+    // three ways: one sample at a time, in stretches on the plain path, and in
+    // stretches with the machine's vector code. All three must agree exactly.
+    TestSample stereo, mono;
+    for (int i = 0; i < 3000; ++i)
+    {
+        stereo.left.push_back (std::sin (0.013f * (float) i) * (1.0f - (float) i / 3000.0f));
+        stereo.right.push_back (std::cos (0.029f * (float) i) * 0.5f);
+        mono.left.push_back ((float) ((i * 7919) % 201 - 100) / 100.0f);
+    }
+    auto slots = slotsFor ({ &stereo, &mono });
+    slots[0].velLo = 1;  slots[0].velHi = 63;  slots[0].tuneSemitones = -5.3f;
+    slots[1].velLo = 64; slots[1].velHi = 127; slots[1].tuneSemitones = 7.1f;
+    VoiceStartSettings settings;
+    settings.offsetSamples = -2.5;
+
+    const int length = 4000;
+    const std::vector<std::pair<int, int>> starts = { { 0, 30 }, { 37, 100 }, { 301, 20 }, { 302, 127 }, { 1500, 90 } };
+
+    auto renderWith = [&] (int mode) // 0 one sample at a time, 1 stretches plain, 2 stretches vector
+    {
+        VoiceEngine::vectorCodeAllowed = mode == 2;
+        VoiceEngine voices;
+        std::vector<float> l ((size_t) length, 0.0f), r ((size_t) length, 0.0f);
+        int rendered = 0;
+        size_t next = 0;
+        for (int i = 0; i <= length; ++i)
+        {
+            const bool startsHere = next < starts.size() && starts[next].first == i;
+            if (mode > 0 && (startsHere || i == length))
+            {
+                voices.renderAdding (l.data() + rendered, r.data() + rendered, i - rendered);
+                rendered = i;
+            }
+            if (i == length)
+                break;
+            if (startsHere)
+                voices.trigger (starts[next++].second, slots, settings);
+            if (mode == 0)
+                voices.render (l[(size_t) i], r[(size_t) i]);
+        }
+        VoiceEngine::vectorCodeAllowed = true;
+        return std::make_pair (l, r);
+    };
+
+    const auto plain = renderWith (0);
+    for (const int mode : { 1, 2 })
+    {
+        const auto other = renderWith (mode);
+        for (int i = 0; i < length; ++i)
+        {
+            ASSERT_EQ (other.first[(size_t) i], plain.first[(size_t) i]) << "mode " << mode << ", sample " << i;
+            ASSERT_EQ (other.second[(size_t) i], plain.second[(size_t) i]) << "mode " << mode << ", sample " << i;
+        }
+    }
+    float energy = 0.0f;
+    for (const float v : plain.first)
+        energy += v * v;
+    EXPECT_GT (energy, 1.0f) << "the voices must have sounded";
+}
