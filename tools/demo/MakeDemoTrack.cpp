@@ -1,9 +1,10 @@
-// tolvane-make-demo: writes a synthetic snare track (with quiet hi-hat and kick
-// bleed) and the list of its snare onsets, so the demo and the tests have a
-// drum track whose truth is known.
+// tolvane-make-demo: writes a synthetic drum track (a snare with quiet hi-hat
+// and kick bleed, or a kick, a tom, or bleed alone) and the list of its hits'
+// onsets, so the demo and the tests have drum tracks whose truth is known.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <iostream>
 #include <random>
 
@@ -30,7 +31,7 @@ void addSnare (juce::AudioBuffer<float>& out, int at, float gain, std::mt19937& 
     }
 }
 
-void addKickBleed (juce::AudioBuffer<float>& out, int at, float gain, double sr)
+void addKick (juce::AudioBuffer<float>& out, int at, float gain, double sr)
 {
     const int len = (int) (0.3 * sr);
     double phase = 0.0;
@@ -59,14 +60,90 @@ void addHatBleed (juce::AudioBuffer<float>& out, int at, float gain, std::mt1993
             out.addSample (ch, at + i, s);
     }
 }
+// A tom: a pitched body that falls a little after the strike, and a short click.
+void addTom (juce::AudioBuffer<float>& out, int at, float gain, double pitch, std::mt19937& rng, double sr)
+{
+    std::normal_distribution<float> noise (0.0f, 0.3f);
+    const int len = (int) (0.4 * sr);
+    double phase = 0.0;
+    for (int i = 0; i < len && at + i < out.getNumSamples(); ++i)
+    {
+        const double t = i / sr;
+        phase += 2.0 * juce::MathConstants<double>::pi * pitch * (1.0 + 0.4 * std::exp (-t * 30.0)) / sr;
+        const float body = (float) (std::sin (phase) * std::exp (-t * 7.0));
+        const float click = noise (rng) * (float) std::exp (-t * 120.0);
+        const float s = gain * (0.8f * body + 0.3f * click);
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            out.addSample (ch, at + i, s * (ch == 0 ? 0.95f : 1.0f));
+    }
+}
+
+struct Piece
+{
+    const char* mode;
+    double pitch;         // of a tom
+    const double beats[3]; // in the bar, from 0; negative: unused
+};
+
+// The kick and the toms of a session: where each plays in a bar.
+const Piece pieces[] = {
+    { "kick", 0.0, { 0.0, 2.0, 2.5 } },
+    { "tom1", 210.0, { 3.0, 3.25, -1.0 } },
+    { "tom2", 150.0, { 3.5, -1.0, -1.0 } },
+    { "tom3", 100.0, { 3.75, 1.5, -1.0 } },
+};
+
+// Any track but the snare's: one drum (or none, for "bleed-only") with the
+// rest of the kit bleeding in quietly.
+std::vector<Hit> makeKitTrack (juce::AudioBuffer<float>& audio, const juce::String& mode, int bars, double beat, double sr)
+{
+    std::mt19937 rng (20270101);
+    const Piece* piece = nullptr;
+    for (const auto& p : pieces)
+        if (mode == p.mode)
+            piece = &p;
+
+    const float accents[] = { 1.0f, 0.75f, 0.9f, 0.6f };
+    std::vector<Hit> hits;
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        const double barStart = 0.25 + bar * 4 * beat;
+        auto at = [&] (double b) { return (int) std::lround ((barStart + b * beat) * sr); };
+        for (int b = 0; b < 4; ++b)
+        {
+            addHatBleed (audio, at (b), 0.02f, rng, sr);
+            addHatBleed (audio, at (b + 0.5), 0.012f, rng, sr);
+            if (mode != "kick" && (b == 0 || b == 2))
+                addKick (audio, at (b), 0.05f, sr);
+            if (b == 1 || b == 3)
+                addSnare (audio, at (b), 0.05f, rng, sr);
+        }
+        if (piece != nullptr)
+            for (const double b : piece->beats)
+                if (b >= 0.0)
+                    hits.push_back ({ at (b), accents[(bar + (int) (b * 4)) % 4] });
+    }
+
+    std::sort (hits.begin(), hits.end(), [] (auto& a, auto& b) { return a.onset < b.onset; });
+    for (const auto& h : hits)
+    {
+        if (piece->pitch > 0.0)
+            addTom (audio, h.onset, 0.8f * h.gain, piece->pitch, rng, sr);
+        else
+            addKick (audio, h.onset, 0.9f * h.gain, sr);
+    }
+    return hits;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: tolvane-make-demo OUT.wav [ONSETS.txt] [rate] [clean|bleed]\n"
-                     "  clean: the snare alone; bleed: hi-hat and kick bleed loud enough to trigger\n";
+        std::cerr << "usage: tolvane-make-demo OUT.wav [ONSETS.txt] [rate] [TRACK] [BARS]\n"
+                     "  TRACK: snare (default, quiet bleed), clean (the snare alone), bleed (the snare with\n"
+                     "  hi-hat and kick bleed loud enough to trigger), kick, tom1, tom2, tom3 (with quiet\n"
+                     "  bleed), bleed-only (the kit without a drum of its own); BARS at 100 bpm (default 4)\n";
         return 1;
     }
 
@@ -74,7 +151,13 @@ int main (int argc, char** argv)
     const juce::String mode = argc > 4 ? juce::String (argv[4]) : juce::String();
     const float bleed = mode == "clean" ? 0.0f : mode == "bleed" ? 12.0f : 1.0f;
     const double bpm = 100.0;
-    const int bars = 4;
+    const int bars = argc > 5 ? juce::jlimit (1, 2000, juce::String (argv[5]).getIntValue()) : 4;
+    const bool snareTrack = mode.isEmpty() || mode == "snare" || mode == "clean" || mode == "bleed";
+    if (! snareTrack && mode != "bleed-only" && std::none_of (std::begin (pieces), std::end (pieces), [&] (auto& p) { return mode == p.mode; }))
+    {
+        std::cerr << "unknown track " << mode << "\n";
+        return 1;
+    }
     const double beat = 60.0 / bpm;
     const int length = (int) ((bars * 4 * beat + 1.0) * sr);
 
@@ -84,7 +167,7 @@ int main (int argc, char** argv)
 
     std::vector<Hit> snares;
     const float accents[] = { 0.9f, 0.7f, 1.0f, 0.55f };
-    for (int bar = 0; bar < bars; ++bar)
+    for (int bar = 0; bar < (snareTrack ? bars : 0); ++bar)
     {
         const double barStart = 0.25 + bar * 4 * beat;
         for (int b = 0; b < 4; ++b)
@@ -93,7 +176,7 @@ int main (int argc, char** argv)
             addHatBleed (audio, at, 0.02f * bleed, rng, sr);
             addHatBleed (audio, (int) std::lround ((barStart + (b + 0.5) * beat) * sr), 0.012f * bleed, rng, sr);
             if (b == 0 || b == 2)
-                addKickBleed (audio, at, 0.05f * bleed, sr);
+                addKick (audio, at, 0.05f * bleed, sr);
             if (b == 1 || b == 3)
                 snares.push_back ({ at, accents[(bar * 2 + b / 2) % 4] });
         }
@@ -105,6 +188,8 @@ int main (int argc, char** argv)
     std::sort (snares.begin(), snares.end(), [] (auto& a, auto& b) { return a.onset < b.onset; });
     for (const auto& h : snares)
         addSnare (audio, h.onset, h.gain, rng, sr);
+    if (! snareTrack)
+        snares = makeKitTrack (audio, mode, bars, beat, sr);
 
     const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     out.getParentDirectory().createDirectory();
@@ -129,7 +214,7 @@ int main (int argc, char** argv)
         juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]).replaceWithText (list);
     }
 
-    std::cout << "wrote " << out.getFullPathName() << ": " << snares.size() << " snare hits over "
+    std::cout << "wrote " << out.getFullPathName() << ": " << snares.size() << " " << (snareTrack ? "snare" : mode) << " hits over "
               << juce::String (length / sr, 2) << " s at " << sr << " Hz\n";
     return 0;
 }
