@@ -22,7 +22,7 @@ juce::var array (const juce::StringArray& items)
     return a;
 }
 
-// Three decimals are what a similarity is read to; more would only be noise.
+// Rounded to what is worth reading: a float printed in full is mostly noise.
 juce::var rounded (double v, int decimals)
 {
     const double scale = std::pow (10.0, decimals);
