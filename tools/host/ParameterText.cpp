@@ -51,17 +51,6 @@ private:
     juce::AudioProcessorValueTreeState apvts;
 };
 
-// A whole number or decimal and nothing else; "nan", "1e999" and "12abc" are not.
-bool readNumber (const juce::String& text, double& value)
-{
-    const auto s = text.trim().toStdString();
-    if (s.empty())
-        return false;
-    char* end = nullptr;
-    value = std::strtod (s.c_str(), &end);
-    return end == s.c_str() + s.size() && std::isfinite (value);
-}
-
 juce::String plainNumber (double v)
 {
     auto s = juce::String (v, 3);
@@ -88,6 +77,16 @@ bool readBool (const juce::String& text, bool& on)
     return false;
 }
 } // namespace
+
+bool readNumber (const juce::String& text, double& value)
+{
+    const auto s = text.trim().toStdString();
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    value = std::strtod (s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite (value);
+}
 
 bool parseParameterText (const juce::String& idOrName, const juce::String& text, ParameterSetting& out,
                          juce::String& error)

@@ -21,4 +21,8 @@ struct ParameterSetting
 // the value given and what the parameter accepts.
 bool parseParameterText (const juce::String& idOrName, const juce::String& text, ParameterSetting& out,
                          juce::String& error);
+
+// A number and nothing else around it but white space: "12abc", "nan" and
+// "1e999" are not numbers here.
+bool readNumber (const juce::String& text, double& value);
 } // namespace tolvane::host

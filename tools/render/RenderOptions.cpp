@@ -1,7 +1,7 @@
 #include "RenderOptions.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <iostream>
 
 namespace tolvane::render
 {
@@ -90,20 +90,18 @@ Kick, snare and three toms into one MIDI file for bar 5 at 100 bpm:
       --track tom1.wav note=48 --track tom2.wav note=45 --track tom3.wav note=41
 )usage";
 
-namespace
+int failWith (const juce::String& error)
 {
-bool readDouble (const juce::String& text, double& value)
-{
-    const auto s = text.trim().toStdString();
-    char* end = nullptr;
-    value = s.empty() ? 0.0 : std::strtod (s.c_str(), &end);
-    return ! s.empty() && end == s.c_str() + s.size() && std::isfinite (value);
+    std::cerr << "tolvane-render: " << error << "\n";
+    return exitFailed;
 }
 
+namespace
+{
 bool readInt (const juce::String& text, int& value)
 {
     double d = 0.0;
-    if (! readDouble (text, d) || d != std::floor (d) || std::abs (d) > 1.0e9)
+    if (! host::readNumber (text, d) || d != std::floor (d) || std::abs (d) > 1.0e9)
         return false;
     value = (int) d;
     return true;
@@ -222,7 +220,7 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
         {
             double v = 0.0;
             const auto text = next();
-            if (error.isEmpty() && (! readDouble (text, v) || v < lowest || v > highest))
+            if (error.isEmpty() && (! host::readNumber (text, v) || v < lowest || v > highest))
                 error = arg + " takes " + what + ", not \"" + text + "\"";
             return v;
         };

@@ -17,6 +17,9 @@ enum ExitStatus
 
 extern const char* const usageText;
 
+// Prints the error as the renderer's own and gives exitFailed.
+int failWith (const juce::String& error);
+
 // One input and the settings that belong to it alone.
 struct TrackSettings
 {

@@ -12,12 +12,6 @@ namespace tolvane::render
 {
 namespace
 {
-int failed (const juce::String& error)
-{
-    std::cerr << "tolvane-render: " << error << "\n";
-    return exitFailed;
-}
-
 // Runs work(0) .. work(count - 1) on `threads` threads while this, the message
 // thread, keeps the message loop going: the plug-ins' timers and background
 // loads need it while they process.
@@ -57,15 +51,15 @@ int runSession (const Options& o)
     juce::String error;
     const bool outDirExists = o.outDir.isDirectory();
     if (o.outDir.existsAsFile())
-        return failed ("cannot write into " + o.outDir.getFullPathName() + ": it is a file, not a folder");
+        return failWith ("cannot write into " + o.outDir.getFullPathName() + ": it is a file, not a folder");
     if (o.outDir != juce::File() && ! outDirExists && ! checkWritable (o.outDir, error))
-        return failed (error);
+        return failWith (error);
     for (const auto& t : o.tracks)
         if (o.outDir != juce::File() && outDirExists && ! checkWritable (audioFileFor (o, t), error))
-            return failed (error);
+            return failWith (error);
     for (const auto& f : { o.midi, o.report })
         if (f != juce::File() && ! checkWritable (f, error))
-            return failed (error);
+            return failWith (error);
 
     std::vector<std::unique_ptr<TrackRun>> runs;
     for (const auto& t : o.tracks)
@@ -75,13 +69,13 @@ int runSession (const Options& o)
     inParallel (threads, count, [&] (size_t i) { runs[i]->readInput (errors[i]); });
     for (const auto& e : errors)
         if (e.isNotEmpty())
-            return failed (e);
+            return failWith (e);
 
     for (auto& run : runs)
     {
         std::cout << "== " << run->settings().in.getFileName() << "\n";
         if (! run->setUp (error))
-            return failed (error);
+            return failWith (error);
         for (const auto& l : run->setupLines)
             std::cout << l << "\n";
     }
@@ -107,7 +101,7 @@ int runSession (const Options& o)
     if (o.outDir != juce::File())
     {
         if (! o.outDir.isDirectory() && ! o.outDir.createDirectory())
-            return failed ("cannot create the folder " + o.outDir.getFullPathName());
+            return failWith ("cannot create the folder " + o.outDir.getFullPathName());
         inParallel (threads, count, [&] (size_t i)
         {
             const auto file = audioFileFor (o, runs[i]->settings());
@@ -119,7 +113,7 @@ int runSession (const Options& o)
     {
         entries[i].run = runs[i].get();
         if (errors[i].isNotEmpty())
-            status = failed (errors[i]);
+            status = failWith (errors[i]);
         for (const auto& f : entries[i].outputs)
             std::cout << "wrote " << f << "\n";
     }
@@ -138,7 +132,7 @@ int runSession (const Options& o)
                       << o.transport.denominator << " (drop it on bar " << o.transport.startBar << ")\n";
         }
         else
-            status = failed (error);
+            status = failWith (error);
     }
 
     if (o.report != juce::File())
@@ -146,7 +140,7 @@ int runSession (const Options& o)
         if (writeReport (o.report, entries, shared, error))
             std::cout << "wrote " << o.report.getFullPathName() << "\n";
         else
-            status = failed (error);
+            status = failWith (error);
     }
 
     std::cout << "session: " << count << " inputs, " << juce::jmin (threads, (int) count) << " at a time; processing "

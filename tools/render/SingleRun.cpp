@@ -21,12 +21,6 @@ void print (const juce::StringArray& lines)
         std::cout << l << "\n";
 }
 
-int failed (const juce::String& error)
-{
-    std::cerr << "tolvane-render: " << error << "\n";
-    return exitFailed;
-}
-
 // Learning closes by itself at 24 hits; a shorter file closes it here.
 void closeLearning (TolvaneTriggerProcessor& p, int channels)
 {
@@ -123,7 +117,7 @@ std::optional<LearnSummary> learn (const Options& o, TrackRun& run, int& status)
     juce::String error;
     if (o.bleed != juce::File() && ! measureBleed (o, p, bleed, error))
     {
-        status = failed (error);
+        status = failWith (error);
         return std::nullopt;
     }
 
@@ -174,7 +168,7 @@ bool exportRecording (const Options& o, TolvaneTriggerProcessor& p, juce::String
         juce::String error;
         if (! host::waitForLoads (p, error))
         {
-            failed (error);
+            failWith (error);
             ok = false;
         }
     }
@@ -187,16 +181,20 @@ int runSingle (const Options& o)
     juce::String error;
     for (const auto& f : { o.out, o.midi, o.events, o.saveState, o.report })
         if (f != juce::File() && ! checkWritable (f, error))
-            return failed (error);
+            return failWith (error);
 
     TrackRun run (o.tracks.front(), o);
     if (! run.readInput (error) || ! run.setUp (error))
-        return failed (error);
+        return failWith (error);
     print (run.setupLines);
 
     if (o.list)
+    {
         if (auto* hosted = dynamic_cast<juce::AudioPluginInstance*> (&run.plugin()))
             listPlugin (*hosted);
+        else
+            std::cout << "no listing: with samples to load the processor runs in-process, not in a host\n";
+    }
 
     auto* local = run.inProcess();
     if (local != nullptr && o.recording())
@@ -235,7 +233,7 @@ int runSingle (const Options& o)
             std::cout << "wrote " << f.getFullPathName() << "\n";
         }
         else
-            status = failed (e);
+            status = failWith (e);
     };
 
     const auto& result = run.result();
@@ -260,7 +258,7 @@ int listBundle (const Options& o)
     juce::String error;
     auto hosted = host::loadPlugin (o.plugin, 48000.0, o.block.largest(), error);
     if (hosted == nullptr)
-        return failed (error);
+        return failWith (error);
     listPlugin (*hosted);
     return exitDone;
 }
