@@ -27,7 +27,7 @@ void addSnare (juce::AudioBuffer<float>& out, int at, float gain, std::mt19937& 
     }
 }
 
-void addKickBleed (juce::AudioBuffer<float>& out, int at, float gain, double sr)
+void addKick (juce::AudioBuffer<float>& out, int at, float gain, double sr)
 {
     const int len = (int) (0.3 * sr);
     double phase = 0.0;
@@ -56,12 +56,93 @@ void addHatBleed (juce::AudioBuffer<float>& out, int at, float gain, std::mt1993
             out.addSample (ch, at + i, s);
     }
 }
+// A tom: a pitched body that falls a little after the strike, and a short click.
+void addTom (juce::AudioBuffer<float>& out, int at, float gain, double pitch, std::mt19937& rng, double sr)
+{
+    std::normal_distribution<float> noise (0.0f, 0.3f);
+    const int len = (int) (0.4 * sr);
+    double phase = 0.0;
+    for (int i = 0; i < len && at + i < out.getNumSamples(); ++i)
+    {
+        const double t = i / sr;
+        phase += 2.0 * juce::MathConstants<double>::pi * pitch * (1.0 + 0.4 * std::exp (-t * 30.0)) / sr;
+        const float body = (float) (std::sin (phase) * std::exp (-t * 7.0));
+        const float click = noise (rng) * (float) std::exp (-t * 120.0);
+        const float s = gain * (0.8f * body + 0.3f * click);
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            out.addSample (ch, at + i, s * (ch == 0 ? 0.95f : 1.0f));
+    }
+}
+
+struct Piece
+{
+    const char* mode;
+    double pitch;         // of a tom
+    const double beats[3]; // in the bar, from 0; negative: unused
+};
+
+// The kick and the toms of a session: where each plays in a bar.
+const Piece pieces[] = {
+    { "kick", 0.0, { 0.0, 2.0, 2.5 } },
+    { "tom1", 210.0, { 3.0, 3.25, -1.0 } },
+    { "tom2", 150.0, { 3.5, -1.0, -1.0 } },
+    { "tom3", 100.0, { 3.75, 1.5, -1.0 } },
+};
+
+// Any track but the snare's: one drum (or none, for "bleed-only") with the
+// rest of the kit bleeding in quietly.
+std::vector<Hit> makeKitTrack (juce::AudioBuffer<float>& audio, const juce::String& mode, int bars, double beat, double sr)
+{
+    std::mt19937 rng (20270101);
+    const Piece* piece = nullptr;
+    for (const auto& p : pieces)
+        if (mode == p.mode)
+            piece = &p;
+
+    const float accents[] = { 1.0f, 0.75f, 0.9f, 0.6f };
+    std::vector<Hit> hits;
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        const double barStart = 0.25 + bar * 4 * beat;
+        auto at = [&] (double b) { return (int) std::lround ((barStart + b * beat) * sr); };
+        for (int b = 0; b < 4; ++b)
+        {
+            addHatBleed (audio, at (b), 0.02f, rng, sr);
+            addHatBleed (audio, at (b + 0.5), 0.012f, rng, sr);
+            if (mode != "kick" && (b == 0 || b == 2))
+                addKick (audio, at (b), 0.05f, sr);
+            if (b == 1 || b == 3)
+                addSnare (audio, at (b), 0.05f, rng, sr);
+        }
+        if (piece != nullptr)
+            for (const double b : piece->beats)
+                if (b >= 0.0)
+                    hits.push_back ({ at (b), accents[(bar + (int) (b * 4)) % 4] });
+    }
+
+    std::sort (hits.begin(), hits.end(), [] (auto& a, auto& b) { return a.onset < b.onset; });
+    for (const auto& h : hits)
+    {
+        if (piece->pitch > 0.0)
+            addTom (audio, h.onset, 0.8f * h.gain, piece->pitch, rng, sr);
+        else
+            addKick (audio, h.onset, 0.9f * h.gain, sr);
+    }
+    return hits;
+}
 } // namespace
 
-DemoTrack makeDemoTrack (double sr, float bleed)
+bool isDemoTrackName (const juce::String& mode)
 {
+    return mode.isEmpty() || mode == "snare" || mode == "clean" || mode == "bleed" || mode == "bleed-only"
+           || std::any_of (std::begin (pieces), std::end (pieces), [&] (auto& p) { return mode == p.mode; });
+}
+
+DemoTrack makeDemoTrack (double sr, const juce::String& mode, int bars)
+{
+    const float bleed = mode == "clean" ? 0.0f : mode == "bleed" ? 12.0f : 1.0f;
     const double bpm = 100.0;
-    const int bars = 4;
+    const bool snareTrack = mode.isEmpty() || mode == "snare" || mode == "clean" || mode == "bleed";
     const double beat = 60.0 / bpm;
     const int length = (int) ((bars * 4 * beat + 1.0) * sr);
 
@@ -71,7 +152,7 @@ DemoTrack makeDemoTrack (double sr, float bleed)
 
     std::vector<Hit> snares;
     const float accents[] = { 0.9f, 0.7f, 1.0f, 0.55f };
-    for (int bar = 0; bar < bars; ++bar)
+    for (int bar = 0; bar < (snareTrack ? bars : 0); ++bar)
     {
         const double barStart = 0.25 + bar * 4 * beat;
         for (int b = 0; b < 4; ++b)
@@ -80,7 +161,7 @@ DemoTrack makeDemoTrack (double sr, float bleed)
             addHatBleed (audio, at, 0.02f * bleed, rng, sr);
             addHatBleed (audio, (int) std::lround ((barStart + (b + 0.5) * beat) * sr), 0.012f * bleed, rng, sr);
             if (b == 0 || b == 2)
-                addKickBleed (audio, at, 0.05f * bleed, sr);
+                addKick (audio, at, 0.05f * bleed, sr);
             if (b == 1 || b == 3)
                 snares.push_back ({ at, accents[(bar * 2 + b / 2) % 4] });
         }
@@ -92,9 +173,11 @@ DemoTrack makeDemoTrack (double sr, float bleed)
     std::sort (snares.begin(), snares.end(), [] (auto& a, auto& b) { return a.onset < b.onset; });
     for (const auto& h : snares)
         addSnare (audio, h.onset, h.gain, rng, sr);
+    if (! snareTrack)
+        snares = makeKitTrack (audio, mode, bars, beat, sr);
 
     DemoTrack track { std::move (audio), {} };
     for (const auto& h : snares)
-        track.snareOnsets.push_back (h.onset);
+        track.onsets.push_back (h.onset);
     return track;
 }

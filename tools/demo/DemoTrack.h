@@ -4,16 +4,21 @@
 
 #include <vector>
 
-// The project's demo drum track: four bars of snare backbeats at 100 bpm with
-// accents and ghost notes, over hi-hat and kick bleed, and one second of
-// tail. Its truth (where each snare starts) is known, so the demo, the tests
-// and the look book all run the same drums.
+// The project's demo drum tracks at 100 bpm with one second of tail: the snare
+// (backbeats with accents and ghost notes over hi-hat and kick bleed), the
+// kick, three toms, and the bleed alone. Their truth (where each hit of the
+// track's own drum starts) is known, so the demo, the tests and the look book
+// all run the same drums.
 struct DemoTrack
 {
     juce::AudioBuffer<float> audio; // stereo
-    std::vector<int> snareOnsets;   // first sample of every snare hit, in order
+    std::vector<int> onsets;        // first sample of every hit of the track's drum, in order
 };
 
-// `bleed` scales the hi-hat and kick: 0 leaves the snare alone, 1 is a quiet
-// bleed, 12 a bleed loud enough to trigger.
-DemoTrack makeDemoTrack (double sampleRate, float bleed);
+// The track names the generator takes: "snare" (quiet bleed), "clean" (the
+// snare alone), "bleed" (the snare with bleed loud enough to trigger), "kick",
+// "tom1", "tom2", "tom3" (with quiet bleed) and "bleed-only".
+bool isDemoTrackName (const juce::String& name);
+
+// `bars` of the named track (an empty name is the snare).
+DemoTrack makeDemoTrack (double sampleRate, const juce::String& name, int bars = 4);

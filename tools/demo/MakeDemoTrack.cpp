@@ -1,6 +1,6 @@
-// tolvane-make-demo: writes a synthetic snare track (with quiet hi-hat and kick
-// bleed) and the list of its snare onsets, so the demo and the tests have a
-// drum track whose truth is known.
+// tolvane-make-demo: writes a synthetic drum track (a snare with quiet hi-hat
+// and kick bleed, or a kick, a tom, or bleed alone) and the list of its hits'
+// onsets, so the demo and the tests have drum tracks whose truth is known.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -12,15 +12,23 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::cerr << "usage: tolvane-make-demo OUT.wav [ONSETS.txt] [rate] [clean|bleed]\n"
-                     "  clean: the snare alone; bleed: hi-hat and kick bleed loud enough to trigger\n";
+        std::cerr << "usage: tolvane-make-demo OUT.wav [ONSETS.txt] [rate] [TRACK] [BARS]\n"
+                     "  TRACK: snare (default, quiet bleed), clean (the snare alone), bleed (the snare with\n"
+                     "  hi-hat and kick bleed loud enough to trigger), kick, tom1, tom2, tom3 (with quiet\n"
+                     "  bleed), bleed-only (the kit without a drum of its own); BARS at 100 bpm (default 4)\n";
         return 1;
     }
 
     const double sr = argc > 3 ? juce::String (argv[3]).getDoubleValue() : 48000.0;
     const juce::String mode = argc > 4 ? juce::String (argv[4]) : juce::String();
-    const float bleed = mode == "clean" ? 0.0f : mode == "bleed" ? 12.0f : 1.0f;
-    const auto track = makeDemoTrack (sr, bleed);
+    const int bars = argc > 5 ? juce::jlimit (1, 2000, juce::String (argv[5]).getIntValue()) : 4;
+    if (! isDemoTrackName (mode))
+    {
+        std::cerr << "unknown track " << mode << "\n";
+        return 1;
+    }
+    const bool snareTrack = mode.isEmpty() || mode == "snare" || mode == "clean" || mode == "bleed";
+    const auto track = makeDemoTrack (sr, mode, bars);
     const auto& audio = track.audio;
     const int length = audio.getNumSamples();
 
@@ -42,12 +50,12 @@ int main (int argc, char** argv)
     if (argc > 2)
     {
         juce::String list;
-        for (const auto onset : track.snareOnsets)
+        for (const int onset : track.onsets)
             list << onset << "\n";
         juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]).replaceWithText (list);
     }
 
-    std::cout << "wrote " << out.getFullPathName() << ": " << track.snareOnsets.size() << " snare hits over "
+    std::cout << "wrote " << out.getFullPathName() << ": " << track.onsets.size() << " " << (snareTrack ? "snare" : mode) << " hits over "
               << juce::String (length / sr, 2) << " s at " << sr << " Hz\n";
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "PluginHost.h"
 
 #include "processor/ParameterIds.h"
+#include "processor/TolvaneTriggerProcessor.h"
 
 #include <ctime>
+#include <limits>
 #include <random>
 
 namespace tolvane::host
@@ -81,18 +83,23 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, cons
     return nullptr;
 }
 
+bool applyParameter (juce::AudioProcessor& plugin, const ParameterSetting& setting, juce::String& error)
+{
+    auto* p = findParameter (plugin, setting.id);
+    if (p == nullptr)
+    {
+        error = "the plug-in has no parameter " + setting.id;
+        return false;
+    }
+    p->setValueNotifyingHost (setting.normalised);
+    return true;
+}
+
 bool setParameterFromText (juce::AudioProcessor& plugin, const juce::String& idOrName, const juce::String& text,
                            juce::String& error)
 {
-    auto* p = findParameter (plugin, idOrName);
-    if (p == nullptr)
-    {
-        error = "unknown parameter: " + idOrName;
-        return false;
-    }
-
-    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->getValueForText (text.trim())));
-    return true;
+    ParameterSetting setting;
+    return parseParameterText (idOrName, text, setting, error) && applyParameter (plugin, setting, error);
 }
 
 bool setLayout (juce::AudioProcessor& plugin, int mainChannels, int sidechainChannels)
@@ -182,30 +189,97 @@ bool writePluginStateXml (juce::AudioProcessor& plugin, const juce::XmlElement& 
     return true;
 }
 
-bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots, juce::String& error)
+namespace
+{
+juce::String slotError (const SlotSetting& s, const juce::String& what)
+{
+    return "slot " + juce::String (s.slot + 1) + ": " + what + ": " + s.path;
+}
+
+juce::File slotFile (const SlotSetting& s)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (s.path);
+}
+
+// Starts every load, then waits for them and reads each slot's outcome.
+bool loadAndWatch (TolvaneTriggerProcessor& proc, const std::vector<SlotSetting>& slots, juce::String& error,
+                   int deadlineMs)
+{
+    for (const auto& s : slots)
+    {
+        proc.setSlotVelocityRange (s.slot, s.lo, s.hi);
+        proc.setSlotGainDb (s.slot, s.gainDb);
+        proc.setSlotTuneSemitones (s.slot, s.tuneSemitones);
+        proc.loadSample (s.slot, slotFile (s));
+    }
+
+    if (! waitForLoads (proc, error, deadlineMs))
+        return false;
+
+    for (const auto& s : slots)
+    {
+        const auto info = proc.getSlotInfo (s.slot);
+        if (! info.loaded || info.error.isNotEmpty())
+        {
+            error = slotError (s, info.error.isNotEmpty() ? info.error : juce::String ("not loaded"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool pathsTaken (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots)
+{
+    const auto xml = readPluginStateXml (plugin);
+    const auto* samples = xml != nullptr ? xml->getChildByName ("TRIGGER_SAMPLES") : nullptr;
+    if (samples == nullptr)
+        return false;
+    for (const auto& s : slots)
+        for (auto* e : samples->getChildIterator())
+            if (e->getIntAttribute ("slot", -1) == s.slot && e->getStringAttribute ("path") != slotFile (s).getFullPathName())
+                return false;
+    return true;
+}
+} // namespace
+
+bool waitForLoads (TolvaneTriggerProcessor& proc, juce::String& error, int deadlineMs)
+{
+    // The loaded samples are installed on the message thread: keep it running.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + deadlineMs;
+    for (;;)
+    {
+        int busy = -1;
+        for (int slot = 0; slot < kNumSlots; ++slot)
+            if (proc.getSlotInfo (slot).loading)
+                busy = slot;
+        if (busy < 0)
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            error = "slot " + juce::String (busy + 1) + ": still loading after " + juce::String (deadlineMs / 1000)
+                    + " s: " + proc.getSlotInfo (busy).path;
+            return false;
+        }
+        pumpMessages (2);
+    }
+}
+
+bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots, juce::String& error, int deadlineMs)
 {
     if (slots.empty())
         return true;
 
-    // Read every file here first: a user gets a clear message now, and the time
-    // it takes tells how long the plug-in's own loader needs.
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    if (auto* proc = dynamic_cast<TolvaneTriggerProcessor*> (&plugin))
+        return loadAndWatch (*proc, slots, error, deadlineMs);
+
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    for (const auto& s : slots)
     {
-        const juce::File f (s.path);
-        std::unique_ptr<juce::AudioFormatReader> reader (f.existsAsFile() ? formats.createReaderFor (f) : nullptr);
-        if (reader == nullptr)
-        {
-            error = "slot " + juce::String (s.slot + 1) + ": cannot read " + s.path;
+        TolvaneTriggerProcessor twin;
+        twin.prepareToPlay (plugin.getSampleRate() > 0.0 ? plugin.getSampleRate() : 44100.0, juce::jmax (1, plugin.getBlockSize()));
+        if (! loadAndWatch (twin, slots, error, deadlineMs))
             return false;
-        }
-        juce::AudioBuffer<float> scratch ((int) juce::jmin (2u, reader->numChannels),
-                                          (int) juce::jmin<juce::int64> (reader->lengthInSamples, (juce::int64) (reader->sampleRate * 10.0)));
-        reader->read (&scratch, 0, scratch.getNumSamples(), 0, true, true);
     }
-    const double readMs = juce::Time::getMillisecondCounterHiRes() - started;
+    const double tookMs = juce::Time::getMillisecondCounterHiRes() - started;
 
     auto xml = readPluginStateXml (plugin);
     auto* samples = xml != nullptr ? xml->getChildByName ("TRIGGER_SAMPLES") : nullptr;
@@ -219,21 +293,45 @@ bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& sl
         for (auto* e : samples->getChildIterator())
             if (e->getIntAttribute ("slot", -1) == s.slot)
             {
-                e->setAttribute ("path", s.path);
+                e->setAttribute ("path", slotFile (s).getFullPathName());
                 e->setAttribute ("lo", s.lo);
                 e->setAttribute ("hi", s.hi);
                 e->setAttribute ("gain", (double) s.gainDb);
                 e->setAttribute ("tune", (double) s.tuneSemitones);
             }
+    writePluginStateXml (plugin, *xml);
 
-    if (! writePluginStateXml (plugin, *xml))
+    // The bundle takes the paths on its message thread; after that its loader
+    // works through the same files the twin has just read.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + deadlineMs;
+    while (! pathsTaken (plugin, slots))
     {
-        error = "the plug-in did not take its state";
-        return false;
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            error = "the plug-in did not take the sample files";
+            return false;
+        }
+        pumpMessages (2);
     }
-
-    pumpMessages (300 + (int) (3.0 * readMs));
+    pumpMessages (100 + (int) (2.0 * tookMs));
     return true;
+}
+
+std::vector<SlotSetting> slotsNamedInState (const juce::MemoryBlock& state)
+{
+    std::vector<SlotSetting> slots;
+    const auto blob = toPluginState (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    if (const auto* samples = xml != nullptr ? xml->getChildByName ("TRIGGER_SAMPLES") : nullptr)
+        for (auto* e : samples->getChildIterator())
+        {
+            const int slot = e->getIntAttribute ("slot", -1);
+            const auto path = e->getStringAttribute ("path");
+            if (slot >= 0 && slot < kNumSlots && path.isNotEmpty())
+                slots.push_back ({ slot, path, e->getIntAttribute ("lo", 1), e->getIntAttribute ("hi", 127),
+                                   (float) e->getDoubleAttribute ("gain", 0.0), (float) e->getDoubleAttribute ("tune", 0.0) });
+        }
+    return slots;
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> OfflinePlayHead::getPosition() const
@@ -252,9 +350,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> OfflinePlayHead::getPosition()
     return info;
 }
 
-RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
-                     const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
-                     const std::vector<MidiEventRecord>& midiIn, OfflinePlayHead* playHead)
+void prepareForRender (juce::AudioProcessor& plugin, double sampleRate, const BlockPolicy& policy,
+                       OfflinePlayHead* playHead)
 {
     if (playHead != nullptr)
     {
@@ -263,20 +360,25 @@ RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float
         plugin.setPlayHead (playHead);
     }
 
+    // Released first: a hosted plug-in that is already prepared is not prepared
+    // again, and would then report its latency only at its next timer tick.
+    plugin.releaseResources();
+    plugin.setNonRealtime (true);
+    plugin.prepareToPlay (sampleRate, policy.largest());
+}
+
+RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
+                            const juce::AudioBuffer<float>* sidechain, const BlockPolicy& policy,
+                            const std::vector<MidiEventRecord>& midiIn, OfflinePlayHead* playHead,
+                            const BlockObserver* observer)
+{
     RenderResult result;
     const int total = main.getNumSamples();
     const int mainCh = plugin.getMainBusNumInputChannels();
     const int sideCh = plugin.getBusCount (true) > 1 ? plugin.getChannelCountOfBus (true, 1) : 0;
     const int outCh = plugin.getMainBusNumOutputChannels();
     const int bufferCh = juce::jmax (mainCh + sideCh, outCh, 1);
-
-    // Released first: a hosted plug-in that is already prepared is not prepared
-    // again, and would then report its latency only at its next timer tick.
-    plugin.releaseResources();
-    plugin.setNonRealtime (true);
-    plugin.prepareToPlay (sampleRate, policy.largest());
-    // The plug-in announces a latency change from its message thread, as in a DAW.
-    pumpMessages (50);
+    const int cap = observer != nullptr && observer->largestBlock > 0 ? observer->largestBlock : std::numeric_limits<int>::max();
 
     result.audio.setSize (juce::jmax (1, outCh), total);
     result.audio.clear();
@@ -300,7 +402,7 @@ RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float
             n = 1; // a run of empty blocks still has to get somewhere
         if (n > 0)
             zeroBlocksInARow = 0;
-        n = juce::jmin (n, total - pos);
+        n = juce::jmin (n, total - pos, cap);
 
         block.setSize (bufferCh, n, false, false, true);
         block.clear();
@@ -330,14 +432,34 @@ RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float
         for (const auto m : midi)
             result.midi.push_back ({ pos + m.samplePosition, std::vector<uint8_t> (m.data, m.data + m.numBytes) });
 
+        if (observer != nullptr && observer->afterBlock)
+            observer->afterBlock (pos, n, midi);
+
         pos += n;
     }
 
     result.cpuSeconds = cpu;
+    return result;
+}
+
+void finishRender (juce::AudioProcessor& plugin, RenderResult& result, OfflinePlayHead* playHead)
+{
     result.latencySamples = plugin.getLatencySamples();
     plugin.releaseResources();
     if (playHead != nullptr)
         plugin.setPlayHead (nullptr);
+}
+
+RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
+                     const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
+                     const std::vector<MidiEventRecord>& midiIn, OfflinePlayHead* playHead,
+                     const BlockObserver* observer)
+{
+    prepareForRender (plugin, sampleRate, policy, playHead);
+    // The plug-in announces a latency change from its message thread, as in a DAW.
+    pumpMessages (50);
+    auto result = processRender (plugin, main, sidechain, policy, midiIn, playHead, observer);
+    finishRender (plugin, result, playHead);
     return result;
 }
 
@@ -348,63 +470,6 @@ std::vector<NoteOnRecord> noteOns (const std::vector<MidiEventRecord>& midi)
         if (e.bytes.size() >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0)
             out.push_back ({ e.sample, (e.bytes[0] & 0x0F) + 1, e.bytes[1], e.bytes[2] });
     return out;
-}
-
-bool writeMidiFile (const std::vector<MidiEventRecord>& midi, double sampleRate, const juce::File& file)
-{
-    // 120 bpm, 960 ticks per quarter note: one quarter is half a second.
-    constexpr int ppq = 960;
-    const double ticksPerSample = 2.0 * ppq / sampleRate;
-
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::textMetaEvent (3, "Tolvane Trigger"), 0.0);
-    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
-    track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
-    for (const auto& e : midi)
-        if (! e.bytes.empty())
-            track.addEvent (juce::MidiMessage (e.bytes.data(), (int) e.bytes.size()),
-                            std::round ((double) e.sample * ticksPerSample));
-    track.updateMatchedPairs();
-
-    juce::MidiFile smf;
-    smf.setTicksPerQuarterNote (ppq);
-    smf.addTrack (track);
-
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (! out.openedOk())
-        return false;
-    return smf.writeTo (out, 0) && (out.flush(), out.getStatus().wasOk());
-}
-
-bool writeEventList (const std::vector<MidiEventRecord>& midi, const juce::File& file)
-{
-    juce::String text;
-    for (const auto& e : midi)
-    {
-        text << juce::String (e.sample);
-        for (auto b : e.bytes)
-            text << " " << juce::String::toHexString ((int) b).paddedLeft ('0', 2);
-        text << "\n";
-    }
-    return file.replaceWithText (text);
-}
-
-bool writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
-        return false;
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-
-    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 
 bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)

@@ -3,9 +3,14 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ParameterText.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class TolvaneTriggerProcessor;
 
 // Drives a built VST3 bundle through the framework's VST3 hosting, as a DAW
 // would. Shared by the offline renderer and the host-level tests.
@@ -49,10 +54,13 @@ juce::String vst3ParameterId (const juce::String& parameterId);
 // hosted bundle or in a processor run in-process.
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& idOrName);
 
-// Sets a parameter from text as a user would type it; returns false with a
-// message when there is no such parameter.
+// Sets a parameter from text as a user would type it (see ParameterText.h);
+// returns false with a message when there is no such parameter or the text is
+// not a value it can take.
 bool setParameterFromText (juce::AudioProcessor& plugin, const juce::String& idOrName, const juce::String& text,
                            juce::String& error);
+// Sets a value already checked by parseParameterText.
+bool applyParameter (juce::AudioProcessor& plugin, const ParameterSetting& setting, juce::String& error);
 
 // The plug-in's own state. Through VST3 hosting it sits inside the host's
 // blob, as base64 text under "IComponent"; a processor run in-process gives it
@@ -69,12 +77,30 @@ struct SlotSetting
     float gainDb = 0.0f, tuneSemitones = 0.0f;
 };
 
-// Puts sample files and their settings into the plug-in's slots through its
-// saved state, the one door a VST3 host has, then runs the message loop while
-// the plug-in loads them in the background. Call after prepareToPlay, so the
-// files load at the rate that will be used. Checks every file first and says
-// which one cannot be read.
-bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots, juce::String& error);
+// How long one slot may take to load before the caller gives up on it.
+inline constexpr int slotLoadDeadlineMs = 60000;
+
+// Puts sample files and their settings into the plug-in's slots and runs the
+// message loop until every load has finished, or failed with the slot's own
+// error text ("slot 2: No existe el archivo: /x.wav"). Call after
+// prepareToPlay, so the files load at the rate that will be used. The files
+// are only ever opened by the plug-in's own loader.
+//
+// A processor run in-process is watched through each slot's loading flag. A
+// VST3 host has no way to see that flag: for a hosted bundle the same files
+// load first into an in-process processor at the same rate, which gives the
+// outcome and the error text; the bundle then gets the files through its
+// state and is given the time that load took, twice over. Runs that must know
+// their samples loaded use an in-process processor.
+bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots, juce::String& error,
+                int deadlineMs = slotLoadDeadlineMs);
+
+// Runs the message loop until no slot of an in-process processor is loading;
+// false, naming a slot still busy, when that takes longer than `deadlineMs`.
+bool waitForLoads (TolvaneTriggerProcessor& proc, juce::String& error, int deadlineMs = slotLoadDeadlineMs);
+
+// The slots a saved state (in either form) names a file for, with their settings.
+std::vector<SlotSetting> slotsNamedInState (const juce::MemoryBlock& state);
 
 // Main bus channels (1 or 2) and sidechain channels (0 disables it).
 bool setLayout (juce::AudioProcessor& plugin, int mainChannels, int sidechainChannels);
@@ -83,8 +109,6 @@ bool setLayout (juce::AudioProcessor& plugin, int mainChannels, int sidechainCha
 // work get their turn.
 void pumpMessages (int milliseconds);
 
-// Prepares the plug-in and runs `main` (and `sidechain`, when given) through
-// it block by block, feeding `midiIn` at its absolute positions.
 // A transport for offline runs: playing from `startPpq` at a fixed tempo and
 // metre, advanced by the render loop.
 class OfflinePlayHead : public juce::AudioPlayHead
@@ -100,9 +124,33 @@ public:
     juce::Optional<PositionInfo> getPosition() const override;
 };
 
+// Sees every block as it leaves the plug-in. With `largestBlock` set, no block
+// is longer than that, so a caller can tell apart what happened in each short
+// stretch (the plug-in's results do not depend on how the audio is split).
+struct BlockObserver
+{
+    int largestBlock = 0;
+    std::function<void (int64_t firstSample, int numSamples, const juce::MidiBuffer& midiOut)> afterBlock;
+};
+
+// Prepares the plug-in and runs `main` (and `sidechain`, when given) through
+// it block by block, feeding `midiIn` at its absolute positions. Message thread.
 RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
                      const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
-                     const std::vector<MidiEventRecord>& midiIn = {}, OfflinePlayHead* playHead = nullptr);
+                     const std::vector<MidiEventRecord>& midiIn = {}, OfflinePlayHead* playHead = nullptr,
+                     const BlockObserver* observer = nullptr);
+
+// The same in three steps, so several plug-ins can run side by side: prepare
+// each on the message thread, then run the message loop for a moment (the
+// plug-ins announce their latency from there), process each on a thread of
+// its own, and finish each on the message thread.
+void prepareForRender (juce::AudioProcessor& plugin, double sampleRate, const BlockPolicy& policy,
+                       OfflinePlayHead* playHead);
+RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
+                            const juce::AudioBuffer<float>* sidechain, const BlockPolicy& policy,
+                            const std::vector<MidiEventRecord>& midiIn, OfflinePlayHead* playHead,
+                            const BlockObserver* observer);
+void finishRender (juce::AudioProcessor& plugin, RenderResult& result, OfflinePlayHead* playHead);
 
 struct NoteOnRecord
 {
@@ -113,13 +161,10 @@ struct NoteOnRecord
 };
 std::vector<NoteOnRecord> noteOns (const std::vector<MidiEventRecord>& midi);
 
-bool writeMidiFile (const std::vector<MidiEventRecord>& midi, double sampleRate, const juce::File& file);
-bool writeEventList (const std::vector<MidiEventRecord>& midi, const juce::File& file);
 // State files are kept in the host's form, so one saved in-process loads into
 // the bundle and the other way round.
 juce::MemoryBlock toHostState (const juce::MemoryBlock& state);
 juce::MemoryBlock toPluginState (const juce::MemoryBlock& state);
 
-bool writeAudioFile (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file);
 bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error);
 } // namespace tolvane::host

@@ -135,9 +135,9 @@ MonitorScene flashing (const EngineRun& run)
 
 MonitorScenes runMonitorScenes()
 {
-    const auto clean = makeDemoTrack (sampleRate, 0.0f);
-    const auto bleed = makeDemoTrack (sampleRate, 12.0f);
-    const auto& snares = bleed.snareOnsets;
+    const auto clean = makeDemoTrack (sampleRate, "clean");
+    const auto bleed = makeDemoTrack (sampleRate, "bleed");
+    const auto& snares = bleed.onsets;
     MonitorScenes scenes;
 
     // The snare learned alone, then the track with loud hi-hat and kick bleed

@@ -1,0 +1,82 @@
+#include "SafeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tolvane::render
+{
+namespace
+{
+// Until the data has reached the disk, a rename could publish a file whose
+// blocks are still missing after a power cut.
+bool syncToDisk (const juce::File& f)
+{
+    const int fd = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync (fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
+    ::close (fd);
+    return ok;
+}
+
+juce::String cannotWrite (const juce::File& target, const juce::String& why)
+{
+    return "cannot write " + target.getFullPathName() + ": " + why;
+}
+} // namespace
+
+bool checkWritable (const juce::File& target, juce::String& error)
+{
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory())
+        error = cannotWrite (target, "the folder " + folder.getFullPathName() + " does not exist");
+    else if (target.isDirectory())
+        error = cannotWrite (target, "it is a folder");
+    else if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+        error = cannotWrite (target, "the folder " + folder.getFullPathName() + " may not be written");
+    return error.isEmpty();
+}
+
+bool writeSafely (const juce::File& target, const std::function<bool (const juce::File&)>& write, juce::String& error)
+{
+    if (! checkWritable (target, error))
+        return false;
+
+    // Deletes the temporary file on every way out but the rename.
+    const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    const auto& tmp = temp.getFile();
+
+    if (! write (tmp) || ! tmp.existsAsFile())
+    {
+        error = cannotWrite (target, "writing it failed");
+        return false;
+    }
+    if (! syncToDisk (tmp))
+    {
+        error = cannotWrite (target, "cannot flush it to the disk: " + juce::String (std::strerror (errno)));
+        return false;
+    }
+    if (std::rename (tmp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        error = cannotWrite (target, juce::String (std::strerror (errno)));
+        return false;
+    }
+    syncToDisk (target.getParentDirectory());
+    return true;
+}
+
+bool writeSafely (const juce::File& target, const juce::MemoryBlock& bytes, juce::String& error)
+{
+    return writeSafely (target, [&bytes] (const juce::File& tmp)
+    {
+        juce::FileOutputStream out (tmp);
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+            return false;
+        out.flush();
+        return out.getStatus().wasOk();
+    }, error);
+}
+} // namespace tolvane::render

@@ -1,0 +1,265 @@
+#include "SingleRun.h"
+
+#include "LearnSummary.h"
+#include "OutputFiles.h"
+#include "PluginListing.h"
+#include "RunReport.h"
+#include "SafeFile.h"
+#include "TrackRun.h"
+
+#include "dsp/FingerprintMatch.h"
+
+#include <iostream>
+
+namespace tolvane::render
+{
+namespace
+{
+void print (const juce::StringArray& lines)
+{
+    for (const auto& l : lines)
+        std::cout << l << "\n";
+}
+
+// Learning closes by itself at 24 hits; a shorter file closes it here.
+void closeLearning (TolvaneTriggerProcessor& p, int channels)
+{
+    if (! p.learning.load())
+        return;
+    p.learnCommand = 2; // taken at the start of the next block
+    juce::AudioBuffer<float> silence (channels, 1);
+    silence.clear();
+    juce::MidiBuffer none;
+    p.processBlock (silence, none);
+}
+
+// The bleed-only track through the learned fingerprint, every hit measured.
+bool measureBleed (const Options& o, TolvaneTriggerProcessor& learnt, std::vector<float>& similarities, juce::String& error)
+{
+    TrackSettings t = o.tracks.front();
+    t.in = o.bleed;
+    t.sidechain = juce::File();
+    t.loadState = juce::File();
+    t.slots.clear();
+    host::ParameterSetting on;
+    if (! host::parseParameterText (ParamIds::fingerprint, "On", on, error))
+        return false;
+    t.params.push_back (on);
+
+    juce::MemoryBlock state;
+    learnt.getStateInformation (state);
+    TrackRun bleed (t, o);
+    bleed.startFrom (state);
+    if (! bleed.readInput (error) || ! bleed.setUp (error))
+        return false;
+    bleed.prepare();
+    host::pumpMessages (50);
+    bleed.process();
+    bleed.finish();
+
+    similarities = bleed.rejectedSimilarities();
+    for (const auto& h : bleed.hits())
+        if (h.similarity >= 0.0f)
+            similarities.push_back (h.similarity);
+    return true;
+}
+
+juce::String two (float v) { return juce::String (v, 2); }
+juce::String three (float v) { return juce::String (v, 3); }
+
+void printLearning (const LearnSummary& s, const juce::File& bleed)
+{
+    std::cout << "similarity of the " << s.learnedHits << " learned hits to their fingerprint: lowest " << three (s.lowest)
+              << ", median " << three (s.median) << "\n";
+    if (s.suggestedMatch < s.lowest)
+        std::cout << "suggested Match: " << two (s.suggestedMatch) << " (just below the lowest learned hit)\n";
+    else
+        std::cout << "suggested Match: " << two (s.suggestedMatch) << ", the lowest setting (it still rejects the learned hits below it)\n";
+
+    if (bleed == juce::File())
+        return;
+    if (s.bleedHits == 0)
+    {
+        std::cout << "bleed " << bleed.getFileName() << ": no hit measured; nothing to separate\n";
+        return;
+    }
+    std::cout << "bleed " << bleed.getFileName() << ": " << s.bleedHits << " hits measured, highest similarity "
+              << three (s.bleedHighest) << "\n";
+    if (s.separatingFrom)
+        std::cout << "a Match from " << two (*s.separatingFrom) << " to " << two (*s.separatingTo)
+                  << " keeps every learned hit and rejects every bleed hit\n";
+    else
+        std::cout << "no Match keeps every learned hit and rejects every bleed hit: the bleed's highest similarity ("
+                  << three (s.bleedHighest) << ") is not below the lowest learned one (" << three (s.lowest) << ")\n";
+}
+
+std::optional<LearnSummary> learn (const Options& o, TrackRun& run, int& status)
+{
+    auto& p = *run.inProcess();
+    closeLearning (p, run.channels());
+    if (! p.hasFingerprint.load())
+    {
+        std::cout << "fingerprint: no hit was measured, nothing learned\n";
+        return std::nullopt;
+    }
+
+    float fp[TolvaneTriggerProcessor::numBands];
+    p.getStoredFingerprint (fp);
+    std::cout << "fingerprint learned from " << p.fingerprintHits.load() << " hits:";
+    for (const auto v : fp)
+        std::cout << " " << juce::String (v, 3);
+    std::cout << "\n";
+
+    std::vector<float> learned, bleed;
+    for (const auto& profile : run.learnedProfiles())
+        learned.push_back (fingerprint::similarity (profile.data(), fp));
+
+    juce::String error;
+    if (o.bleed != juce::File() && ! measureBleed (o, p, bleed, error))
+    {
+        status = failWith (error);
+        return std::nullopt;
+    }
+
+    auto summary = summariseLearning (learned, bleed);
+    if (summary)
+        printLearning (*summary, o.bleed);
+    return summary;
+}
+
+void calibrate (TolvaneTriggerProcessor& p)
+{
+    host::pumpMessages (300); // the processor's timer hands the outcome over
+    const auto& c = p.calibrationResult;
+    if (! c.valid)
+        std::cout << "calibration: the file is shorter than the six seconds it listens for\n";
+    else if (c.succeeded)
+        std::cout << "calibration: threshold " << juce::String (c.thresholdDb, 1) << " dB, max level "
+                  << juce::String (c.maxLevelDb, 1) << " dB (" << c.hitsHeard << " hits, floor "
+                  << juce::String (c.floorDb, 1) << " dB, loudest " << juce::String (c.loudestDb, 1) << " dB)\n";
+    else
+        std::cout << "calibration failed: hits and floor are too close (" << c.hitsHeard << " hits, floor "
+                  << juce::String (c.floorDb, 1) << " dB, loudest " << juce::String (c.loudestDb, 1) << " dB)\n";
+}
+
+// The plug-in's own file operations on what it recorded.
+bool exportRecording (const Options& o, TolvaneTriggerProcessor& p, juce::StringArray& written)
+{
+    bool ok = true;
+    p.setRecording (false);
+    std::cout << "recorded: " << p.getCaptureStore().recordedHitCount.load() << " hits, "
+              << p.getCaptureStore().takeCount.load() << " takes\n";
+    if (o.exportMidiDir.isNotEmpty())
+    {
+        const auto r = p.exportMidi (o.name, o.exportMidiDir);
+        std::cout << "export: " << r.message << "\n";
+        ok &= r.file.isNotEmpty();
+        if (r.file.isNotEmpty())
+            written.add (r.file);
+    }
+    if (o.createSamplesDir.isNotEmpty())
+    {
+        const auto r = p.createSamples (o.name, o.layers, o.variations, o.createSamplesDir);
+        std::cout << "samples: " << r.message << "\n";
+        ok &= r.samplesWritten > 0;
+        if (r.samplesWritten > 0)
+            written.add (r.folder);
+        // The new samples load into the slots in the background; a saved state names them either way.
+        juce::String error;
+        if (! host::waitForLoads (p, error))
+        {
+            failWith (error);
+            ok = false;
+        }
+    }
+    return ok;
+}
+} // namespace
+
+int runSingle (const Options& o)
+{
+    juce::String error;
+    for (const auto& f : { o.out, o.midi, o.events, o.saveState, o.report })
+        if (f != juce::File() && ! checkWritable (f, error))
+            return failWith (error);
+
+    TrackRun run (o.tracks.front(), o);
+    if (! run.readInput (error) || ! run.setUp (error))
+        return failWith (error);
+    print (run.setupLines);
+
+    if (o.list)
+    {
+        if (auto* hosted = dynamic_cast<juce::AudioPluginInstance*> (&run.plugin()))
+            listPlugin (*hosted);
+        else
+            std::cout << "no listing: with samples to load the processor runs in-process, not in a host\n";
+    }
+
+    auto* local = run.inProcess();
+    if (local != nullptr && o.recording())
+        local->setRecording (true);
+    if (local != nullptr && o.learn)
+        local->learnCommand = 1;
+    if (local != nullptr && o.calibrate)
+        local->calibrationCommand = 1;
+
+    run.prepare();
+    host::pumpMessages (50); // the plug-in announces its latency from its message thread
+    run.process();
+    run.finish();
+
+    int status = exitDone;
+    std::optional<LearnSummary> learning;
+    if (local != nullptr && o.learn)
+        learning = learn (o, run, status);
+    if (local != nullptr && o.calibrate)
+        calibrate (*local);
+
+    print (run.resultLines (! o.quiet));
+
+    juce::StringArray written;
+    if (local != nullptr && o.recording() && ! exportRecording (o, *local, written))
+        status = exitFailed;
+
+    auto output = [&] (const juce::File& f, const std::function<bool (juce::String&)>& write)
+    {
+        if (f == juce::File())
+            return;
+        juce::String e;
+        if (write (e))
+        {
+            written.add (f.getFullPathName());
+            std::cout << "wrote " << f.getFullPathName() << "\n";
+        }
+        else
+            status = failWith (e);
+    };
+
+    const auto& result = run.result();
+    output (o.out, [&] (juce::String& e) { return writeAudioFile (result.audio, run.rate(), o.out, e); });
+    output (o.midi, [&] (juce::String& e)
+    {
+        return writeMidiFile ({ { run.settings().name(), &result.midi, run.rate() } }, o.transport, o.midi, e);
+    });
+    output (o.events, [&] (juce::String& e) { return writeEventList (result.midi, o.events, e); });
+    output (o.saveState, [&] (juce::String& e)
+    {
+        juce::MemoryBlock state;
+        run.plugin().getStateInformation (state);
+        return writeSafely (o.saveState, host::toHostState (state), e);
+    });
+    output (o.report, [&] (juce::String& e) { return writeReport (o.report, { { &run, written, learning, o.bleed } }, {}, e); });
+    return status;
+}
+
+int listBundle (const Options& o)
+{
+    juce::String error;
+    auto hosted = host::loadPlugin (o.plugin, 48000.0, o.block.largest(), error);
+    if (hosted == nullptr)
+        return failWith (error);
+    listPlugin (*hosted);
+    return exitDone;
+}
+} // namespace tolvane::render

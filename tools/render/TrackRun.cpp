@@ -1,0 +1,255 @@
+#include "TrackRun.h"
+
+#include <map>
+
+namespace tolvane::render
+{
+namespace
+{
+juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& in, double fromRate, double toRate)
+{
+    if (std::abs (fromRate - toRate) < 1.0e-6)
+        return in;
+
+    const double ratio = fromRate / toRate;
+    const int outLength = (int) std::ceil (in.getNumSamples() / ratio);
+    juce::AudioBuffer<float> out (in.getNumChannels(), outLength);
+    for (int ch = 0; ch < in.getNumChannels(); ++ch)
+    {
+        juce::LagrangeInterpolator interp;
+        interp.process (ratio, in.getReadPointer (ch), out.getWritePointer (ch), outLength, in.getNumSamples(), 0);
+    }
+    return out;
+}
+
+// The state with its sample paths taken out: those samples are loaded, and
+// watched, one by one through loadSlots instead.
+juce::MemoryBlock withoutSamplePaths (const juce::MemoryBlock& state)
+{
+    auto blob = host::toPluginState (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    auto* samples = xml != nullptr ? xml->getChildByName ("TRIGGER_SAMPLES") : nullptr;
+    if (samples == nullptr)
+        return blob;
+    for (auto* e : samples->getChildIterator())
+        e->setAttribute ("path", juce::String());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*xml, out);
+    return out;
+}
+
+juce::String parameterText (juce::AudioProcessorParameter& p)
+{
+    return (p.getCurrentValueAsText() + " " + p.getLabel()).trim();
+}
+} // namespace
+
+std::atomic<bool> TrackRun::loaderAbandoned { false };
+
+TrackRun::TrackRun (const TrackSettings& settings, const Options& optionsIn) : track (settings), options (optionsIn) {}
+
+TrackRun::~TrackRun() = default;
+
+bool TrackRun::readInput (juce::String& error)
+{
+    double fileRate = 44100.0, sideRate = 44100.0;
+    if (! host::readAudioFile (track.in, main, fileRate, error))
+        return false;
+    if (track.sidechain != juce::File() && ! host::readAudioFile (track.sidechain, side, sideRate, error))
+        return false;
+
+    runRate = options.rate > 0.0 ? options.rate : fileRate;
+    main = resample (main, fileRate, runRate);
+    if (side.getNumSamples() > 0)
+    {
+        side = resample (side, sideRate, runRate);
+        side.setSize (side.getNumChannels(), main.getNumSamples(), true, true);
+    }
+    return true;
+}
+
+void TrackRun::startFrom (const juce::MemoryBlock& state)
+{
+    givenState = withoutSamplePaths (state);
+}
+
+bool TrackRun::setUp (juce::String& error)
+{
+    juce::MemoryBlock state = givenState;
+    if (state.isEmpty() && track.loadState != juce::File() && ! track.loadState.loadFileAsData (state))
+    {
+        error = "cannot read state " + track.loadState.getFullPathName();
+        return false;
+    }
+
+    // The samples a state names come first; a --slot for the same slot replaces one.
+    std::map<int, host::SlotSetting> slotMap;
+    for (const auto& s : host::slotsNamedInState (state))
+        slotMap[s.slot] = s;
+    for (const auto& [index, s] : track.slots)
+        slotMap[index] = s;
+    std::vector<host::SlotSetting> slots;
+    for (const auto& [index, s] : slotMap)
+        slots.push_back (s);
+
+    // Only in-process can the renderer see whether a sample loaded.
+    if (options.inProcess || ! slots.empty())
+    {
+        auto p = std::make_unique<TolvaneTriggerProcessor>();
+        local = p.get();
+        instance = std::move (p);
+        setupLines.add ("running the processor in-process");
+    }
+    else
+    {
+        instance = host::loadPlugin (options.plugin, runRate, options.block.largest(), error);
+        if (instance == nullptr)
+            return false;
+    }
+
+    if (! host::setLayout (*instance, main.getNumChannels(), side.getNumChannels()))
+    {
+        error = "the plug-in refused a " + juce::String (main.getNumChannels()) + "-channel layout";
+        return false;
+    }
+
+    // Prepared first, so the samples load at the rate of the run.
+    instance->prepareToPlay (runRate, options.block.largest());
+
+    if (! state.isEmpty())
+    {
+        const auto usable = local != nullptr ? withoutSamplePaths (state) : host::toHostState (state);
+        instance->setStateInformation (usable.getData(), (int) usable.getSize());
+    }
+
+    for (const auto& setting : track.params)
+    {
+        if (! host::applyParameter (*instance, setting, error))
+            return false;
+        setupLines.add ("set " + setting.id + " = " + parameterText (*host::findParameter (*instance, setting.id)));
+    }
+
+    if (! host::loadSlots (*instance, slots, error))
+    {
+        for (const auto& s : slots)
+            if (local != nullptr && local->getSlotInfo (s.slot).loading)
+            {
+                // Destroying the processor would wait for its loader thread for ever.
+                instance.release();
+                local = nullptr;
+                loaderAbandoned = true;
+                break;
+            }
+        return false;
+    }
+    for (const auto& s : slots)
+        setupLines.add ("slot " + juce::String (s.slot + 1) + ": " + juce::File (s.path).getFileName() + ", velocities "
+                        + juce::String (s.lo) + "-" + juce::String (s.hi) + ", " + juce::String (s.gainDb) + " dB, "
+                        + juce::String (s.tuneSemitones) + " st");
+    return true;
+}
+
+void TrackRun::prepare()
+{
+    const auto& t = options.transport;
+    playHead.bpm = t.tempo;
+    playHead.numerator = t.numerator;
+    playHead.denominator = t.denominator;
+    playHead.startPpq = t.startPpq();
+    host::prepareForRender (*instance, runRate, options.block, t.given ? &playHead : nullptr);
+}
+
+void TrackRun::process()
+{
+    if (local != nullptr)
+    {
+        rendered = processWatchingHits();
+        return;
+    }
+
+    rendered = host::processRender (*instance, main, side.getNumSamples() > 0 ? &side : nullptr, options.block, {},
+                                    options.transport.given ? &playHead : nullptr, nullptr);
+    for (const auto& n : host::noteOns (rendered.midi))
+        hitList.push_back ({ n.sample, n.note, n.channel, n.velocity });
+}
+
+host::RenderResult TrackRun::processWatchingHits()
+{
+    // The processor publishes the similarity of its last hit, its counts and
+    // its last measured profile. Blocks no longer than the shortest retrigger
+    // time hold one hit decision at most, so what changed after a block
+    // belongs to the one hit in it.
+    auto& p = *local;
+    int hits = p.hitCount.load(), rejections = p.rejectedCount.load(), learnt = p.learnedHits.load();
+    const int rejectedBefore = rejections;
+    std::map<int64_t, float> similarityAt;
+
+    host::BlockObserver watch;
+    watch.largestBlock = juce::jmax (1, (int) std::floor (runRate * 0.005));
+    watch.afterBlock = [&] (int64_t first, int, const juce::MidiBuffer& midi)
+    {
+        const int h = p.hitCount.load(), r = p.rejectedCount.load(), l = p.learnedHits.load();
+        const float similarity = p.lastSimilarity.load();
+        if (h == hits + 1)
+            for (const auto m : midi)
+                if (m.getMessage().isNoteOn())
+                    similarityAt[first + m.samplePosition] = similarity;
+        if (r == rejections + 1 && similarity >= 0.0f)
+            rejectedMeasured.push_back (similarity);
+        if (l == learnt + 1)
+        {
+            BandProfile profile {};
+            if (p.getLastProfile (profile.data()))
+                learned.push_back (profile);
+        }
+        hits = h;
+        rejections = r;
+        learnt = l;
+    };
+
+    auto result = host::processRender (p, main, side.getNumSamples() > 0 ? &side : nullptr, options.block, {},
+                                       options.transport.given ? &playHead : nullptr, &watch);
+    rejectedCount = p.rejectedCount.load() - rejectedBefore;
+    for (const auto& n : host::noteOns (result.midi))
+    {
+        const auto it = similarityAt.find (n.sample);
+        hitList.push_back ({ n.sample, n.note, n.channel, n.velocity, it != similarityAt.end() ? it->second : -1.0f });
+    }
+    return result;
+}
+
+void TrackRun::finish()
+{
+    host::finishRender (*instance, rendered, options.transport.given ? &playHead : nullptr);
+}
+
+double TrackRun::realTimeFactor() const noexcept
+{
+    return rendered.cpuSeconds > 0.0 ? seconds() / rendered.cpuSeconds : 0.0;
+}
+
+juce::StringArray TrackRun::resultLines (bool listHits) const
+{
+    juce::StringArray lines;
+    lines.add ("input: " + track.in.getFileName() + ", " + juce::String (channels()) + " ch, " + juce::String (runRate)
+               + " Hz, " + juce::String (seconds(), 3) + " s");
+    if (listHits)
+        for (size_t k = 0; k < hitList.size(); ++k)
+        {
+            const auto& h = hitList[k];
+            lines.add ("hit " + juce::String (k + 1) + ": sample " + juce::String (h.sample) + " ("
+                       + juce::String (h.sample / runRate, 4) + " s)  note " + juce::String (h.note) + "  channel "
+                       + juce::String (h.channel) + "  velocity " + juce::String (h.velocity)
+                       + (h.similarity >= 0.0f ? "  similarity " + juce::String (h.similarity, 3) : juce::String()));
+        }
+    lines.add ("hits: " + juce::String ((int) hitList.size()));
+    if (rejectedCount >= 0)
+        lines.add ("rejected as bleed: " + juce::String (rejectedCount));
+    lines.add ("midi events: " + juce::String ((int) rendered.midi.size()));
+    lines.add ("latency: " + juce::String (rendered.latencySamples) + " samples");
+    lines.add ("real-time factor: "
+               + (rendered.cpuSeconds > 0.0 ? juce::String (realTimeFactor(), 1) : juce::String ("inf")) + "x ("
+               + juce::String (seconds(), 3) + " s of audio in " + juce::String (rendered.cpuSeconds, 4) + " s of CPU)");
+    return lines;
+}
+} // namespace tolvane::render
