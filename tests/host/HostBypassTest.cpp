@@ -100,7 +100,7 @@ TEST (HostBypass, CloseHitsGiveAValidMidiStreamThroughTheBundle)
         };
 
         // Notes too short to overlap show where the hits are.
-        const auto reference = pairNotes (renderWith ("1", BlockPolicy { 4096 }));
+        const auto reference = pairNotes (renderWith ("5", BlockPolicy { 4096 }));
         ASSERT_EQ (reference.size(), c.clicks.size()) << c.what;
 
         for (const uint32_t seed : { 1u, 2u })

@@ -46,7 +46,7 @@ TEST (MidiStream, CloseHitsGiveAValidStreamWhateverTheBlockSplit)
             ProcessorHarness h;
             h.proc->prepareToPlay (rate, length);
             h.set (ParamIds::retrigger, p.retriggerMs);
-            h.set (ParamIds::noteLen, 1.0f);
+            h.set (ParamIds::noteLen, 5.0f);
             h.run (input, { length }, &reference);
             reference = noteOnsOf (reference);
             ASSERT_EQ (reference.size(), p.clicks.size()) << p.what;
