@@ -56,9 +56,8 @@ TEST (RenderFaults, CommandLinesWithTheirStatusAndMessage)
         { "a sample that does not exist", { "--slot", "1", "missing.wav" }, true, 1, { "slot 1: No existe el archivo: " } },
         { "a sample that is not audio", { "--slot", "2", "text.wav" }, true, 1, { "slot 2: Formato no soportado: " } },
         // The renderer never opens a sample itself; the plug-in refuses what is
-        // not a regular file, and a load that never ends runs into the deadline.
-        { "a sample that is a named pipe", { "--slot", "1", "pipe.wav" }, true, 1,
-          { "slot 1: No existe el archivo: |slot 1: still loading after 60 s: " } },
+        // not a regular file at once.
+        { "a sample that is a named pipe", { "--slot", "1", "pipe.wav" }, true, 1, { "slot 1: No existe el archivo: " } },
     };
 
     for (const auto& c : cases)
