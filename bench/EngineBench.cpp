@@ -42,7 +42,7 @@ void setParam (TolvaneTriggerProcessor& p, const char* id, float plain)
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
-void runSeconds (benchmark::State& state, TolvaneTriggerProcessor& proc)
+void runSeconds (benchmark::State& state, TolvaneTriggerProcessor& proc, int blockSize = ::blockSize)
 {
     const auto audio = drumSecond();
     juce::AudioBuffer<float> block (2, blockSize);
@@ -73,6 +73,17 @@ void BM_DetectionDefaults (benchmark::State& state)
     runSeconds (state, proc);
 }
 BENCHMARK (BM_DetectionDefaults)->Unit (benchmark::kMillisecond);
+
+// The same in the small blocks of live tracking: what each block costs on top
+// of its samples.
+void BM_DetectionDefaultsBlocksOf32 (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TolvaneTriggerProcessor proc;
+    proc.prepareToPlay (rate, 32);
+    runSeconds (state, proc, 32);
+}
+BENCHMARK (BM_DetectionDefaultsBlocksOf32)->Unit (benchmark::kMillisecond);
 
 void BM_DetectionRejectBleedWindow (benchmark::State& state)
 {

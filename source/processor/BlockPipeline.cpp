@@ -66,13 +66,22 @@ RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
     float v[ParamIds::count];
     for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
         v[i] = rawParams[i]->load (std::memory_order_relaxed);
-    // A straight loop over plain arrays, which the compiler turns into vector
-    // code: this runs for every block, however small.
-    for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
+    // Four parameters at a time: this runs for every block, however small.
+    // The same choices as std::clamp and a finite test, lane by lane.
+    typedef float Floats4 __attribute__ ((vector_size (16)));
+    static_assert (ParamIds::count % 4 == 0);
+    for (size_t i = 0; i < (size_t) ParamIds::count; i += 4)
     {
-        const float x = v[i];
-        const float held = std::min (std::max (x, paramMin[i]), paramMax[i]);
-        v[i] = std::fabs (x) <= std::numeric_limits<float>::max() ? held : paramDefault[i];
+        Floats4 x, lo, hi, fallback;
+        std::memcpy (&x, v + i, sizeof (x));
+        std::memcpy (&lo, paramMin.data() + i, sizeof (lo));
+        std::memcpy (&hi, paramMax.data() + i, sizeof (hi));
+        std::memcpy (&fallback, paramDefault.data() + i, sizeof (fallback));
+        const Floats4 atLeastLo = x < lo ? lo : x;
+        const Floats4 held = hi < atLeastLo ? hi : atLeastLo;
+        const Floats4 magnitude = x < 0.0f ? -x : x;
+        const Floats4 result = magnitude <= std::numeric_limits<float>::max() ? held : fallback;
+        std::memcpy (v + i, &result, sizeof (result));
     }
 
     RawParameters r;
@@ -93,6 +102,21 @@ void TolvaneTriggerProcessor::publishOutputLevel (const juce::AudioBuffer<float>
     outputLevelDb = m > 0.0f ? std::max (20.0f * std::log10 (m), -100.0f) : -100.0f;
 }
 
+void TolvaneTriggerProcessor::startBlock() noexcept
+{
+    // Only this thread writes the counter, so a plain increment published with
+    // release will do; a reader waiting for two more blocks sees everything the
+    // block before the second one did.
+    blockCounter.store (blockCounter.load (std::memory_order_relaxed) + 1, std::memory_order_release);
+
+    // Most blocks carry no command: the locked exchange is kept for those that do.
+    if (learnCommand.load (std::memory_order_relaxed) != 0)
+        takeLearnCommand (learnCommand.exchange (0));
+    if (calibrationCommand.load (std::memory_order_relaxed) != 0)
+        takeCalibrationCommand (calibrationCommand.exchange (0));
+    capture.closeTakeIfDisarmed();
+}
+
 void TolvaneTriggerProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -108,10 +132,7 @@ void TolvaneTriggerProcessor::processBypassed (juce::AudioBuffer<float>& buffer)
         return;
 
     // The editor's commands and a disarmed take do not wait for bypass to end.
-    ++blockCounter;
-    takeLearnCommand (learnCommand.exchange (0));
-    takeCalibrationCommand (calibrationCommand.exchange (0));
-    capture.closeTakeIfDisarmed();
+    startBlock();
 
     publishOutputLevel (mainBus);
 
@@ -200,10 +221,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         return;
     }
 
-    ++blockCounter;
-    takeLearnCommand (learnCommand.exchange (0));
-    takeCalibrationCommand (calibrationCommand.exchange (0));
-    capture.closeTakeIfDisarmed();
+    startBlock();
 
     if (flushNoteOffs)
     {

@@ -252,6 +252,9 @@ private:
     void publishOutputLevel (const juce::AudioBuffer<float>& mainBus) noexcept;
     void mixChunk (float* left, float* right, bool writeRight, int n) noexcept;
     void renderVoicesUpTo (int chunkSample) noexcept;
+    // What every block does first, bypassed or not: count it and take the
+    // editor's commands.
+    void startBlock() noexcept;
     void updateEarliestNoteOffDue() noexcept;
     void handleHit (int sampleIndex, float peak, juce::MidiBuffer& midi) noexcept;
     void triggerSample (int velocity) noexcept;
