@@ -18,13 +18,10 @@ namespace
 #if TOLVANE_X86
 const bool hasAvx2 = __builtin_cpu_supports ("avx2");
 
-__attribute__ ((target ("avx2"), always_inline)) inline __m128 hermiteX4 (const float* s, __m128i i, __m128 f) noexcept
+__attribute__ ((target ("avx2"), always_inline)) inline __m128 hermitePointsX4 (__m128 xm1, __m128 x0, __m128 x1, __m128 x2,
+                                                                               __m128 f) noexcept
 {
     const __m128 half = _mm_set1_ps (0.5f);
-    const __m128 xm1 = _mm_i32gather_ps (s - 1, i, 4);
-    const __m128 x0 = _mm_i32gather_ps (s, i, 4);
-    const __m128 x1 = _mm_i32gather_ps (s + 1, i, 4);
-    const __m128 x2 = _mm_i32gather_ps (s + 2, i, 4);
     const __m128 c = _mm_mul_ps (half, _mm_sub_ps (x1, xm1));
     const __m128 v = _mm_sub_ps (x0, x1);
     const __m128 w = _mm_add_ps (c, v);
@@ -35,11 +32,40 @@ __attribute__ ((target ("avx2"), always_inline)) inline __m128 hermiteX4 (const 
     return _mm_add_ps (_mm_mul_ps (r, f), x0);
 }
 
+// The four points around four positions, fetched one by one by the hardware.
+__attribute__ ((target ("avx2"), always_inline)) inline __m128 hermiteGathered (const float* s, __m128i i, __m128 f) noexcept
+{
+    return hermitePointsX4 (_mm_i32gather_ps (s - 1, i, 4), _mm_i32gather_ps (s, i, 4),
+                            _mm_i32gather_ps (s + 1, i, 4), _mm_i32gather_ps (s + 2, i, 4), f);
+}
+
+// Lane k of the sixteen samples lo:hi, for k = rel + offset in 0 … 15.
+__attribute__ ((target ("avx2"), always_inline)) inline __m128 pickLane (__m256 lo, __m256 hi, __m128i rel, int offset) noexcept
+{
+    const __m128i k = _mm_add_epi32 (rel, _mm_set1_epi32 (offset));
+    const __m256i k8 = _mm256_castsi128_si256 (k);
+    const __m128 fromLo = _mm256_castps256_ps128 (_mm256_permutevar8x32_ps (lo, k8));
+    const __m128 fromHi = _mm256_castps256_ps128 (_mm256_permutevar8x32_ps (hi, k8));
+    return _mm_blendv_ps (fromLo, fromHi, _mm_castsi128_ps (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (7))));
+}
+
+// The same when the four positions lie within seven samples of the first
+// (any tuning up to an octave does): two straight loads of sixteen samples
+// around them, and each point picked out of those by lane.
+__attribute__ ((target ("avx2"), always_inline)) inline __m128 hermiteWindowed (const float* s, int first, __m128i rel,
+                                                                                __m128 f) noexcept
+{
+    const __m256 lo = _mm256_loadu_ps (s + first - 1);
+    const __m256 hi = _mm256_loadu_ps (s + first + 7);
+    return hermitePointsX4 (pickLane (lo, hi, rel, 0), pickLane (lo, hi, rel, 1), pickLane (lo, hi, rel, 2),
+                            pickLane (lo, hi, rel, 3), f);
+}
+
 // Four samples of one voice at a time, inside the sample and with no fade:
 // the positions are summed one by one as the scalar path sums them, and every
 // step is the scalar path's own operation on four lanes (no fused
 // multiply-adds), so the bits are the same. Returns where it stopped.
-__attribute__ ((target ("avx2"))) int renderInteriorAvx2 (const float* left, const float* right, bool mono,
+__attribute__ ((target ("avx2"))) int renderInteriorAvx2 (const float* left, const float* right, int length, bool mono,
                                                           double& position, double rate, double interiorEnd, float g,
                                                           float* outL, float* outR, int k, int n) noexcept
 {
@@ -58,8 +84,20 @@ __attribute__ ((target ("avx2"))) int renderInteriorAvx2 (const float* left, con
         const __m128i i = _mm256_cvttpd_epi32 (p);
         const __m128 f = _mm256_cvtpd_ps (_mm256_sub_pd (p, _mm256_cvtepi32_pd (i)));
 
-        const __m128 l = hermiteX4 (left, i, f);
-        const __m128 r = mono ? l : hermiteX4 (right, i, f);
+        const int first = _mm_cvtsi128_si32 (i);
+        const int last = _mm_extract_epi32 (i, 3);
+        __m128 l, r;
+        if (last - first <= 6 && first + 15 <= length)
+        {
+            const __m128i rel = _mm_sub_epi32 (i, _mm_set1_epi32 (first));
+            l = hermiteWindowed (left, first, rel, f);
+            r = mono ? l : hermiteWindowed (right, first, rel, f);
+        }
+        else
+        {
+            l = hermiteGathered (left, i, f);
+            r = mono ? l : hermiteGathered (right, i, f);
+        }
         _mm_storeu_ps (outL + k, _mm_add_ps (_mm_loadu_ps (outL + k), _mm_mul_ps (gain, l)));
         _mm_storeu_ps (outR + k, _mm_add_ps (_mm_loadu_ps (outR + k), _mm_mul_ps (gain, r)));
         position = p3 + rate;
@@ -217,7 +255,7 @@ void VoiceEngine::renderVoiceAdding (int v, float* outL, float* outR, int n) noe
         const double interiorEnd = (double) (length - 3);
 #if TOLVANE_X86
         if (vectorCodeAllowed && hasAvx2 && position >= 1.0)
-            k = renderInteriorAvx2 (left, right, mono, position, rate, interiorEnd, g, outL, outR, k, n);
+            k = renderInteriorAvx2 (left, right, length, mono, position, rate, interiorEnd, g, outL, outR, k, n);
 #endif
         for (; k < n && position >= 1.0 && position < interiorEnd; ++k)
         {
