@@ -254,7 +254,8 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> OfflinePlayHead::getPosition()
 
 RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
                      const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
-                     const std::vector<MidiEventRecord>& midiIn, OfflinePlayHead* playHead)
+                     const std::vector<MidiEventRecord>& midiIn, OfflinePlayHead* playHead,
+                     const std::function<void (int64_t)>& afterBlock)
 {
     if (playHead != nullptr)
     {
@@ -331,6 +332,8 @@ RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float
             result.midi.push_back ({ pos + m.samplePosition, std::vector<uint8_t> (m.data, m.data + m.numBytes) });
 
         pos += n;
+        if (afterBlock)
+            afterBlock (pos);
     }
 
     result.cpuSeconds = cpu;

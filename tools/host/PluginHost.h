@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,9 +101,12 @@ public:
     juce::Optional<PositionInfo> getPosition() const override;
 };
 
+// `afterBlock`, when given, runs after every block with the number of samples
+// processed so far (a host keeping its message loop going, say).
 RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
                      const juce::AudioBuffer<float>* sidechain, double sampleRate, const BlockPolicy& policy,
-                     const std::vector<MidiEventRecord>& midiIn = {}, OfflinePlayHead* playHead = nullptr);
+                     const std::vector<MidiEventRecord>& midiIn = {}, OfflinePlayHead* playHead = nullptr,
+                     const std::function<void (int64_t samplesDone)>& afterBlock = {});
 
 struct NoteOnRecord
 {
