@@ -1,6 +1,7 @@
 // tolvane-render: runs the built Tolvane Trigger bundle over an audio file,
 // through the same VST3 hosting a DAW uses, and writes what it produced.
 
+#include "host/EditorScreenshot.h"
 #include "host/PluginHost.h"
 #include "processor/ParameterIds.h"
 #include "processor/TolvaneTriggerProcessor.h"
@@ -31,6 +32,10 @@ const char* usage = R"(usage: tolvane-render [options] [param=value ...]
   --plugin PATH        the .vst3 bundle (default: $TOLVANE_VST3, the build, ~/.vst3)
   --quiet              do not list every hit
   --list               print what a host sees: identity, buses, parameters
+  --screenshot FILE    open the plug-in's window before processing and write a PNG
+                       of it at the end, showing the last four seconds of the file
+                       (needs an X display: run under xvfb-run)
+  --advanced           the screenshot shows the window's advanced mode
 
 Transport (the host's play head as the plug-in sees it):
   --tempo BPM          tempo (default 120)
@@ -61,7 +66,8 @@ Replace the drums of a track with a sample, aligned:
 
 struct Options
 {
-    juce::File in, sidechain, out, midi, events, loadState, saveState, plugin;
+    juce::File in, sidechain, out, midi, events, loadState, saveState, plugin, screenshot;
+    bool advanced = false;
     BlockPolicy block;
     double rate = 0.0;
     bool list = false, quiet = false, inProcess = false, learn = false, calibrate = false;
@@ -101,6 +107,8 @@ bool parse (int argc, char** argv, Options& o, juce::String& error)
         else if (arg == "--rate") o.rate = next().getDoubleValue();
         else if (arg == "--seed") o.block.seed = (uint32_t) next().getLargeIntValue();
         else if (arg == "--list") o.list = true;
+        else if (arg == "--screenshot") o.screenshot = file();
+        else if (arg == "--advanced") o.advanced = true;
         else if (arg == "--in-process") o.inProcess = true;
         else if (arg == "--learn") o.learn = o.inProcess = true;
         else if (arg == "--calibrate") o.calibrate = o.inProcess = true;
@@ -386,8 +394,18 @@ int run (const Options& o)
             local->calibrationCommand = 1;
     }
 
-    const auto result = render (*plugin, main, side.getNumSamples() > 0 ? &side : nullptr, rate, o.block, {},
-                                o.transport ? &playHead : nullptr);
+    juce::String screenshotError;
+    const auto result = o.screenshot != juce::File()
+                            ? renderWithEditorScreenshot (*plugin, main, side.getNumSamples() > 0 ? &side : nullptr, rate,
+                                                          o.block, o.transport ? &playHead : nullptr,
+                                                          { o.screenshot, o.advanced }, screenshotError)
+                            : render (*plugin, main, side.getNumSamples() > 0 ? &side : nullptr, rate, o.block, {},
+                                      o.transport ? &playHead : nullptr);
+    if (screenshotError.isNotEmpty())
+    {
+        std::cerr << "tolvane-render: screenshot: " << screenshotError << "\n";
+        return 5;
+    }
 
     if (local != nullptr && o.learn)
     {
@@ -479,7 +497,7 @@ int run (const Options& o)
               || (std::cerr << "cannot write " << o.saveState.getFullPathName() << "\n", false);
     }
 
-    for (const auto& f : { o.out, o.midi, o.events, o.saveState })
+    for (const auto& f : { o.out, o.midi, o.events, o.saveState, o.screenshot })
         if (f != juce::File())
             std::cout << "wrote " << f.getFullPathName() << "\n";
 
