@@ -359,6 +359,8 @@ void TolvaneTriggerEditor::setAdvancedSummaryCount (int count)
 
 void TolvaneTriggerEditor::resized()
 {
+    panelCacheValid = false;
+
     // The language switch belongs to the hover-tip registry, which names it.
     for (auto* child : getChildren())
         if (child->getName() == "language")

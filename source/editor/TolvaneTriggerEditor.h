@@ -141,6 +141,7 @@ private:
     void place (juce::Component& component, juce::Rectangle<int> bounds);
 
     // Painting (TolvaneTriggerEditorPaint.cpp).
+    void paintPanel (juce::Graphics&);
     void paintHintRow (juce::Graphics&);
     void paintBrand (juce::Graphics&);
     void paintFooter (juce::Graphics&);
@@ -154,6 +155,12 @@ private:
     TolvaneLookAndFeel lookAndFeel { TolvaneAccent::product() };
 
     juce::Image squareLogo, wideLogo;
+    // The panel as far as the layout fixes it (background, boxes, hint row,
+    // brand line, footer), drawn again only after a layout: the timer repaints
+    // the monitor and the meters many times a second, and the panel behind
+    // them would otherwise be drawn anew each time.
+    juce::Image panelCache;
+    bool panelCacheValid = false;
 
     juce::Rectangle<int> headerArea, scopeArea, detectionArea, velocityArea, midiOutArea, playerArea, outputArea,
         fingerprintArea, captureArea, hintArea;

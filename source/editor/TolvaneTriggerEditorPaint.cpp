@@ -9,6 +9,31 @@
 
 void TolvaneTriggerEditor::paint (juce::Graphics& g)
 {
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = juce::roundToInt ((float) getWidth() * scale);
+    const int height = juce::roundToInt ((float) getHeight() * scale);
+    if (width <= 0 || height <= 0)
+        return;
+
+    if (! panelCacheValid || panelCache.getWidth() != width || panelCache.getHeight() != height)
+    {
+        panelCache = juce::Image (juce::Image::ARGB, width, height, true);
+        juce::Graphics cached (panelCache);
+        cached.addTransform (juce::AffineTransform::scale (scale));
+        paintPanel (cached);
+        panelCacheValid = true;
+    }
+
+    if (juce::approximatelyEqual (scale, 1.0f))
+        g.drawImageAt (panelCache, 0, 0);
+    else
+        g.drawImageTransformed (panelCache, juce::AffineTransform::scale (1.0f / scale));
+
+    paintCaptions (g);
+}
+
+void TolvaneTriggerEditor::paintPanel (juce::Graphics& g)
+{
     const auto whole = getLocalBounds().toFloat();
     TolvaneLookAndFeel::drawPanelBackground (g, whole, 14.0f);
     TolvaneLookAndFeel::drawSideRails (g, whole);
@@ -26,7 +51,6 @@ void TolvaneTriggerEditor::paint (juce::Graphics& g)
     paintHintRow (g);
     paintBrand (g);
     paintFooter (g);
-    paintCaptions (g);
 }
 
 void TolvaneTriggerEditor::paintHintRow (juce::Graphics& g)

@@ -5,77 +5,35 @@
 #include "host/EditorScreenshot.h"
 #include "host/EditorWindow.h"
 #include "host/HostFixture.h"
+#include "host/PacedPlayback.h"
 
 #include "demo/DemoTrack.h"
 #include "widgets/HitScope.h"
 #include "widgets/TolvaneLookAndFeel.h"
-
-#include <atomic>
-#include <thread>
 
 using namespace tolvane::host;
 
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int samplesPerBlock = 512;
 
-// A DAW's audio thread: the demo drums, block by block at the pace they play.
-class AudioThread
+// A DAW's audio thread playing the demo drums.
+class AudioThread : public PacedPlayback
 {
 public:
-    explicit AudioThread (juce::AudioProcessor& p) : plugin (p)
+    explicit AudioThread (juce::AudioProcessor& p)
+        : PacedPlayback (p, makeDemoTrack (rate, 1.0f).audio, rate, samplesPerBlock)
     {
-        track = makeDemoTrack (rate, 1.0f).audio;
-        worker = std::thread ([this] { run(); });
     }
-
-    ~AudioThread() { stop(); }
-
-    void stop()
-    {
-        running = false;
-        if (worker.joinable())
-            worker.join();
-    }
-
-    int blocks() const noexcept { return processed.load(); }
-
-private:
-    void run()
-    {
-        const int inputs = plugin.getTotalNumInputChannels();
-        const int channels = juce::jmax (inputs, plugin.getTotalNumOutputChannels(), 2);
-        juce::AudioBuffer<float> block (channels, blockSize);
-        juce::MidiBuffer midi;
-        int pos = 0;
-        auto next = std::chrono::steady_clock::now();
-        while (running)
-        {
-            block.clear();
-            for (int ch = 0; ch < juce::jmin (2, inputs); ++ch)
-                block.copyFrom (ch, 0, track, ch, pos, blockSize);
-            midi.clear();
-            plugin.processBlock (block, midi);
-            ++processed;
-            pos = pos + 2 * blockSize > track.getNumSamples() ? 0 : pos + blockSize;
-            next += std::chrono::microseconds ((int) (1.0e6 * blockSize / rate));
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    juce::AudioProcessor& plugin;
-    juce::AudioBuffer<float> track;
-    std::atomic<bool> running { true };
-    std::atomic<int> processed { 0 };
-    std::thread worker;
+    int blocks() const noexcept { return blocksProcessed(); }
 };
 
 std::unique_ptr<juce::AudioPluginInstance> preparedPlugin()
 {
-    auto plugin = loadBuiltPlugin (rate, blockSize);
+    auto plugin = loadBuiltPlugin (rate, samplesPerBlock);
     if (plugin != nullptr)
-        plugin->prepareToPlay (rate, blockSize);
+        plugin->prepareToPlay (rate, samplesPerBlock);
     return plugin;
 }
 
@@ -157,7 +115,7 @@ TEST (HostEditor, OpensInARealWindowWithItsFontsAndArtworkAndRunsWhileAudioFlows
 
     {
         AudioThread audio (*plugin);
-        pumpUntil ([&] { return audio.blocks() > (int) (3.0 * rate / blockSize); }, 10000);
+        pumpUntil ([&] { return audio.blocks() > (int) (3.0 * rate / samplesPerBlock); }, 10000);
         audio.stop();
         EXPECT_GT (audio.blocks(), 200);
     }
