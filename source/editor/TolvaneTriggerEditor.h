@@ -134,6 +134,9 @@ private:
                                         int toggleWidth);
     void layoutKnob (KnobUnit& knob, juce::Rectangle<int> cell);
     juce::Rectangle<int> layoutFrame();
+    // The player's header and sampler mode row; returns the rest of its left
+    // column and puts what lies right of the column in `rest`.
+    juce::Rectangle<int> layoutPlayerColumn (int columnWidth, int gap, juce::Rectangle<int>& rest);
     void layoutCommonPlayer();
     void layoutAdvancedPlayer();
     void layoutSlotGrid (juce::Rectangle<int> grid);

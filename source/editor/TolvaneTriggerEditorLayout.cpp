@@ -155,19 +155,26 @@ void TolvaneTriggerEditor::layoutCommon()
     layoutCommonPlayer();
 }
 
-void TolvaneTriggerEditor::layoutCommonPlayer()
+juce::Rectangle<int> TolvaneTriggerEditor::layoutPlayerColumn (int columnWidth, int gap,
+                                                               juce::Rectangle<int>& rest)
 {
-    const auto put = [this] (juce::Component& c, Rect r) { place (c, r); };
-
     auto p = inset (playerArea, 10, 8);
     place (playerHeader, top (p, 16));
     top (p, 4);
-    auto l = left (p, 330);
-    left (p, 14);
-    auto r = p;
+    auto column = left (p, columnWidth);
+    left (p, gap);
+    rest = p;
 
-    splitInThree (top (l, 28), midiOnlyButton, reinforceButton, replaceButton, put);
-    top (l, 6);
+    splitInThree (top (column, 28), midiOnlyButton, reinforceButton, replaceButton,
+                  [this] (juce::Component& c, Rect r) { place (c, r); });
+    top (column, 6);
+    return column;
+}
+
+void TolvaneTriggerEditor::layoutCommonPlayer()
+{
+    Rect r;
+    auto l = layoutPlayerColumn (330, 14, r);
     auto knobs = top (l, 84);
     layoutKnob (sampleLevelKnob, inset (left (knobs, 120), 2));
     layoutKnob (origLevelKnob, inset (left (knobs, 120), 2));
@@ -270,15 +277,8 @@ void TolvaneTriggerEditor::layoutAdvancedPlayer()
 {
     const auto put = [this] (juce::Component& c, Rect r) { place (c, r); };
 
-    auto p = inset (playerArea, 10, 8);
-    place (playerHeader, top (p, 16));
-    top (p, 4);
-    auto l = left (p, 310);
-    left (p, 12);
-    const auto grid = p;
-
-    splitInThree (top (l, 28), midiOnlyButton, reinforceButton, replaceButton, put);
-    top (l, 6);
+    Rect grid;
+    auto l = layoutPlayerColumn (310, 12, grid);
     {
         auto knobs = top (l, 84);
         const int cw = knobs.getWidth() / 4;

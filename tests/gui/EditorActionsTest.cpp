@@ -14,23 +14,6 @@ struct ChangeCounter : public juce::AudioProcessorListener
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
 };
-
-// Snare-like hits, each long enough to leave an audio take.
-juce::AudioBuffer<float> drumHits (int length, const std::vector<std::pair<int, float>>& at)
-{
-    juce::AudioBuffer<float> b (2, length);
-    b.clear();
-    juce::Random r (3);
-    for (const auto& [pos, gain] : at)
-        for (int i = 0; i < 6000 && pos + i < length; ++i)
-        {
-            const float s = gain * std::exp (-(float) i / 900.0f)
-                            * (0.7f * std::sin (0.025f * (float) i) + 0.3f * (2.0f * r.nextFloat() - 1.0f));
-            b.addSample (0, pos + i, s);
-            b.addSample (1, pos + i, s);
-        }
-    return b;
-}
 } // namespace
 
 TEST_F (EditorTest, CalibrarStartsACalibrationAndCancelsARequestedOrRunningOne)
@@ -111,7 +94,7 @@ TEST_F (EditorTest, RecordingButtonsRecordExportCreateSamplesAndClear)
     gui::click (record);
     ASSERT_TRUE (processor->captureArmed());
 
-    const auto input = drumHits (48000 * 2, { { 9600, 0.9f }, { 38400, 0.3f }, { 67200, 0.6f } });
+    const auto input = testsignals::snareHits (48000 * 2, { { 9600, 0.9f }, { 38400, 0.3f }, { 67200, 0.6f } }, 3);
     juce::AudioBuffer<float> block (2, 480);
     juce::MidiBuffer midi;
     for (int pos = 0; pos < input.getNumSamples(); pos += 480)
