@@ -23,3 +23,16 @@ mkdir -p "$out"
     --midi "$out/demo-snare-hits.mid" \
     --events "$out/demo-snare-hits.txt" \
     threshold=-24 note=38 channel=10
+
+# The plug-in's window as a user sees it once the demo has played, in both
+# modes, on a virtual X display (the same pictures as in docs/).
+for mode in common advanced; do
+    flag=()
+    [ "$mode" = advanced ] && flag=(--advanced)
+    xvfb-run -a -s "-screen 0 1920x1200x24" "$root/build/tools/tolvane-render" \
+        --plugin "$HOME/.vst3/Tolvane Trigger.vst3" \
+        --in "$out/demo-snare.wav" \
+        --screenshot "$out/window-$mode.png" "${flag[@]}" \
+        threshold=-24 note=38 channel=10 >/dev/null
+    echo "wrote $out/window-$mode.png"
+done

@@ -8,7 +8,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    xvfb xauth
+    xvfb xauth libx11-dev libxtst-dev
 )
 
 # Node.js and npm fetch the embedded fonts. Many machines carry a Node.js of

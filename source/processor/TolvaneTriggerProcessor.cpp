@@ -1,5 +1,7 @@
 #include "processor/TolvaneTriggerProcessor.h"
 
+#include "editor/TolvaneTriggerEditor.h"
+
 juce::AudioProcessor::BusesProperties TolvaneTriggerProcessor::busLayout()
 {
     return juce::AudioProcessor::BusesProperties()
@@ -82,9 +84,7 @@ bool TolvaneTriggerProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 
 juce::AudioProcessorEditor* TolvaneTriggerProcessor::createEditor()
 {
-    // The product's own window is not built yet; the generic editor gives a
-    // user in a DAW every parameter meanwhile.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TolvaneTriggerEditor (*this);
 }
 
 void TolvaneTriggerProcessor::timerCallback()

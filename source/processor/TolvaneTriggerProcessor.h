@@ -135,12 +135,17 @@ public:
     //==============================================================================
     // Hit recording and what is made of it (message thread).
     void setRecording (bool on) { capture.setRecording (on); }
+    // What the window shows of the recording (read-only, any thread).
+    bool captureArmed() const noexcept { return capture.captureArmed.load(); }
+    int recordedHitCount() const noexcept { return capture.recordedHitCount.load(); }
+    int takeCount() const noexcept { return capture.takeCount.load(); }
     void clearRecording() { capture.clearRecording(); }
     void waitForAudioThread() { capture.waitForAudioThread(); }
     void takeVelocities (std::vector<int>& out) const { capture.takeVelocities (out); }
     MidiExportResult exportMidi (const juce::String& prefix, const juce::String& folder = {});
     SampleSetResult createSamples (const juce::String& prefix, int layers, int roundRobins, const juce::String& folder = {});
-    CaptureStore& getCaptureStore() noexcept { return capture; }
+    // Read-only: the store's audio-thread operations belong to processBlock alone.
+    const CaptureStore& getCaptureStore() const noexcept { return capture; }
 
     const VoiceEngine& getVoices() const noexcept { return voices; }
     int getReportedLatency() const noexcept { return reportedLatency.load(); }

@@ -4,6 +4,22 @@
 
 namespace testsignals
 {
+juce::AudioBuffer<float> snareHits (int length, const std::vector<std::pair<int, float>>& at, int seed)
+{
+    juce::AudioBuffer<float> b (2, length);
+    b.clear();
+    juce::Random r (seed);
+    for (const auto& [pos, gain] : at)
+        for (int i = 0; i < 6000 && pos + i < length; ++i)
+        {
+            const float s = gain * std::exp (-(float) i / 900.0f)
+                            * (0.7f * std::sin (0.025f * (float) i) + 0.3f * (2.0f * r.nextFloat() - 1.0f));
+            b.addSample (0, pos + i, s);
+            b.addSample (1, pos + i, s);
+        }
+    return b;
+}
+
 juce::AudioBuffer<float> clickTrain (int channels, int length, const std::vector<int>& positions, float amplitude)
 {
     juce::AudioBuffer<float> b (channels, length);

@@ -10,6 +10,10 @@ namespace testsignals
 // Single-sample clicks of `amplitude` at the given positions, on every channel.
 juce::AudioBuffer<float> clickTrain (int channels, int length, const std::vector<int>& positions, float amplitude);
 
+// Snare-like hits, stereo: a decaying tone with some noise (seeded), each
+// 6000 samples long, at the given positions with the given gains.
+juce::AudioBuffer<float> snareHits (int length, const std::vector<std::pair<int, float>>& at, int seed);
+
 // Clicks alternating soft and loud, the first soft: each loud one rises above
 // the bar its soft neighbour left, as the accent of a flam or a diddle does.
 juce::AudioBuffer<float> accentedClicks (int channels, int length, const std::vector<int>& positions, float soft, float loud);

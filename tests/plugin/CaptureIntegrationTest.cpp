@@ -6,21 +6,9 @@ using testsignals::TempFolder;
 
 namespace
 {
-// Snare-like hits: a decaying tone with some noise, at the given positions.
 juce::AudioBuffer<float> hits (int length, const std::vector<std::pair<int, float>>& at)
 {
-    juce::AudioBuffer<float> b (2, length);
-    b.clear();
-    juce::Random r (9);
-    for (const auto& [pos, gain] : at)
-        for (int i = 0; i < 6000 && pos + i < length; ++i)
-        {
-            const float s = gain * std::exp (-(float) i / 900.0f)
-                            * (0.7f * std::sin (0.025f * (float) i) + 0.3f * (2.0f * r.nextFloat() - 1.0f));
-            b.addSample (0, pos + i, s);
-            b.addSample (1, pos + i, s);
-        }
-    return b;
+    return testsignals::snareHits (length, at, 9);
 }
 } // namespace
 

@@ -42,6 +42,10 @@ Both:
   --plugin PATH        the .vst3 bundle (default: $TOLVANE_VST3, the build, ~/.vst3)
   --quiet              do not list every hit
   --list               print what a host sees: identity, buses, parameters
+  --screenshot FILE    open the plug-in's window before processing and write a PNG
+                       of it at the end, showing the last four seconds of the file
+                       (through the bundle; needs an X display: run under xvfb-run)
+  --advanced           the screenshot shows the window's advanced mode
   --help               this text
 
 Transport (the host's play head as the plug-in sees it):
@@ -158,7 +162,7 @@ bool checkSession (Options& o, const TrackSettings& common, std::vector<TrackSet
 // No output may replace an input or another output of the same run.
 bool checkOutputs (const Options& o, juce::String& error)
 {
-    juce::Array<juce::File> outputs { o.out, o.midi, o.events, o.saveState, o.report };
+    juce::Array<juce::File> outputs { o.out, o.midi, o.events, o.saveState, o.report, o.screenshot };
     if (o.outDir != juce::File())
         for (const auto& t : o.tracks)
             outputs.add (o.outDir.getChildFile (t.name() + ".wav"));
@@ -250,6 +254,8 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
         else if (arg == "--rate") o.rate = number (8000.0, 384000.0, "a rate from 8000 to 384000 Hz");
         else if (arg == "--seed") o.block.seed = (uint32_t) whole (0, 1000000000);
         else if (arg == "--list") o.list = true;
+        else if (arg == "--screenshot") o.screenshot = file();
+        else if (arg == "--advanced") o.advanced = true;
         else if (arg == "--quiet") o.quiet = true;
         else if (arg == "--in-process") o.inProcess = true;
         else if (arg == "--learn") o.learn = true;
@@ -353,6 +359,10 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
     o.inProcess = o.inProcess || o.learn || o.calibrate || o.recording();
     if (o.list && (o.inProcess || o.session))
         error = "--list shows what a host sees of the bundle; it goes with one input through the bundle, or alone";
+    else if (o.screenshot != juce::File() && (o.session || o.inProcess))
+        error = "--screenshot pictures the window a host opens: it goes with one input through the bundle";
+    else if (o.advanced && o.screenshot == juce::File())
+        error = "--advanced goes with --screenshot";
 
     return error.isEmpty() && checkOutputs (o, error);
 }

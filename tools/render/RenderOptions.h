@@ -49,6 +49,8 @@ struct Options
     // A single input's outputs; in a session --midi is the multi-track file.
     juce::File out, midi, events, saveState;
     juce::File outDir, report, bleed, plugin;
+    juce::File screenshot; // a PNG of the plug-in's window after the run
+    bool advanced = false; // the window in its advanced mode
 
     host::BlockPolicy block;
     double rate = 0.0;

@@ -1,5 +1,7 @@
 #include "SingleRun.h"
 
+#include "host/EditorScreenshot.h"
+
 #include "LearnSummary.h"
 #include "OutputFiles.h"
 #include "PluginListing.h"
@@ -179,7 +181,7 @@ bool exportRecording (const Options& o, TolvaneTriggerProcessor& p, juce::String
 int runSingle (const Options& o)
 {
     juce::String error;
-    for (const auto& f : { o.out, o.midi, o.events, o.saveState, o.report })
+    for (const auto& f : { o.out, o.midi, o.events, o.saveState, o.report, o.screenshot })
         if (f != juce::File() && ! checkWritable (f, error))
             return failWith (error);
 
@@ -204,9 +206,19 @@ int runSingle (const Options& o)
     if (local != nullptr && o.calibrate)
         local->calibrationCommand = 1;
 
+    host::WindowDuringRender window;
+    if (o.screenshot != juce::File())
+    {
+        if (local != nullptr)
+            return failWith ("--screenshot pictures the window a host opens; with samples to load the processor runs "
+                             "in-process, not in a host");
+        if (! window.open (run.plugin(), o.advanced, run.rate(), error))
+            return failWith ("screenshot: " + error);
+    }
+
     run.prepare();
     host::pumpMessages (50); // the plug-in announces its latency from its message thread
-    run.process();
+    run.process (window.observer());
     run.finish();
 
     int status = exitDone;
@@ -248,6 +260,12 @@ int runSingle (const Options& o)
         juce::MemoryBlock state;
         run.plugin().getStateInformation (state);
         return writeSafely (o.saveState, host::toHostState (state), e);
+    });
+    output (o.screenshot, [&] (juce::String& e)
+    {
+        const auto image = window.capture (e);
+        return image.isValid()
+               && writeSafely (o.screenshot, [&] (const juce::File& temporary) { return host::writePng (image, temporary, e); }, e);
     });
     output (o.report, [&] (juce::String& e) { return writeReport (o.report, { { &run, written, learning, o.bleed } }, {}, e); });
     return status;

@@ -159,7 +159,7 @@ void TrackRun::prepare()
     host::prepareForRender (*instance, runRate, options.block, t.given ? &playHead : nullptr);
 }
 
-void TrackRun::process()
+void TrackRun::process (const host::BlockObserver* observer)
 {
     if (local != nullptr)
     {
@@ -168,7 +168,7 @@ void TrackRun::process()
     }
 
     rendered = host::processRender (*instance, main, side.getNumSamples() > 0 ? &side : nullptr, options.block, {},
-                                    options.transport.given ? &playHead : nullptr, nullptr);
+                                    options.transport.given ? &playHead : nullptr, observer);
     for (const auto& n : host::noteOns (rendered.midi))
         hitList.push_back ({ n.sample, n.note, n.channel, n.velocity });
 }

@@ -42,7 +42,8 @@ public:
     void prepare();
 
     // Any one thread, after prepare: the block loop.
-    void process();
+    // `observer`, when given, sees every block of a run through the bundle.
+    void process (const host::BlockObserver* observer = nullptr);
 
     // Message thread, after process.
     void finish();

@@ -1,0 +1,46 @@
+# The run command's pictures of the window: the renderer opens the bundle's
+# window on a virtual X display, plays the demo through it and writes a PNG of
+# each mode at the mode's size; without a display it says so and fails.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+execute_process(COMMAND "${MAKE_DEMO}" "${WORK}/demo.wav" RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "demo track generation failed")
+endif()
+
+foreach(mode common advanced)
+    set(flag)
+    set(size "980 720")
+    if(mode STREQUAL "advanced")
+        set(flag --advanced)
+        set(size "1180 880")
+    endif()
+    execute_process(COMMAND "${XVFB_RUN}" -a -s "-screen 0 1920x1200x24"
+                            "${RENDER}" --plugin "${BUNDLE}" --in "${WORK}/demo.wav" --quiet
+                            --screenshot "${WORK}/window-${mode}.png" ${flag} threshold=-24
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "renderer failed with ${rc}:\n${out}${err}")
+    endif()
+
+    # The PNG header: signature, then the IHDR chunk with width and height.
+    file(READ "${WORK}/window-${mode}.png" header LIMIT 24 HEX)
+    string(SUBSTRING "${header}" 0 16 signature)
+    string(SUBSTRING "${header}" 32 8 width)
+    string(SUBSTRING "${header}" 40 8 height)
+    math(EXPR width "0x${width}")
+    math(EXPR height "0x${height}")
+    if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT "${width} ${height}" STREQUAL size)
+        message(FATAL_ERROR "${mode}: expected a ${size} PNG, got ${signature} ${width} ${height}")
+    endif()
+endforeach()
+
+# No display: a clear message and a failure, not a crash or a blank picture.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY
+                        "${RENDER}" --plugin "${BUNDLE}" --in "${WORK}/demo.wav" --quiet
+                        --screenshot "${WORK}/nowhere.png"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 1 OR NOT err MATCHES "X display")
+    message(FATAL_ERROR "without a display: exit ${rc}, said:\n${out}${err}")
+endif()

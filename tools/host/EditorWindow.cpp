@@ -1,0 +1,222 @@
+#include "host/EditorWindow.h"
+
+// Xlib last: its macros (None, Bool, Status...) would clash with the framework.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace tolvane::host
+{
+namespace
+{
+int ignoredXErrors = 0;
+
+// Xlib's default handler ends the process; a host under a bare X server
+// meets errors the framework does not guard against (properties of atoms
+// that only a window manager creates), and they do no harm.
+int ignoreXError (::Display*, XErrorEvent*)
+{
+    ++ignoredXErrors;
+    return 0;
+}
+} // namespace
+
+// Our own connection to the X server: for reading pixels back and for
+// clicks, independent of the framework's (and of the plug-in's) connections.
+struct EditorWindow::Display
+{
+    ::Display* x = nullptr;
+    XErrorHandler previousHandler = nullptr;
+
+    Display()
+    {
+        x = XOpenDisplay (nullptr);
+        previousHandler = XSetErrorHandler (ignoreXError);
+    }
+
+    ~Display()
+    {
+        if (x != nullptr)
+            XCloseDisplay (x);
+        // Only our own handler is taken back; one installed since stays.
+        if (auto current = XSetErrorHandler (previousHandler); current != ignoreXError)
+            XSetErrorHandler (current);
+    }
+};
+
+// The host's window around the plug-in's view. It follows the view's size,
+// as a DAW's plug-in window does when the plug-in resizes itself.
+struct EditorWindow::Frame : public juce::Component, private juce::ComponentListener
+{
+    explicit Frame (juce::Component& view) : content (&view)
+    {
+        setOpaque (true);
+        addAndMakeVisible (view);
+        setBounds (0, 0, juce::jmax (1, view.getWidth()), juce::jmax (1, view.getHeight()));
+        view.addComponentListener (this);
+    }
+
+    // Before the view goes.
+    void release()
+    {
+        if (content != nullptr)
+        {
+            content->removeComponentListener (this);
+            removeChildComponent (content);
+            content = nullptr;
+        }
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    void componentMovedOrResized (juce::Component& c, bool, bool wasResized) override
+    {
+        if (wasResized)
+            setSize (juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()));
+    }
+
+    juce::Component* content = nullptr;
+};
+
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        mm->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
+std::unique_ptr<EditorWindow> EditorWindow::open (juce::AudioProcessor& plugin, juce::String& error)
+{
+    std::unique_ptr<EditorWindow> window (new EditorWindow());
+    window->display = std::make_unique<Display>();
+    if (window->display->x == nullptr)
+    {
+        error = "no X display to open the editor on (run under xvfb-run)";
+        return {};
+    }
+
+    window->editor.reset (plugin.createEditorIfNeeded());
+    if (window->editor == nullptr)
+    {
+        error = "the plug-in gave no editor";
+        return {};
+    }
+
+    window->frame = std::make_unique<Frame> (*window->editor);
+    window->frame->setTopLeftPosition (0, 0);
+    window->frame->addToDesktop (0);
+    window->frame->setVisible (true);
+    XSync (window->display->x, False);
+
+    // The view attaches to the window once it shows; let it paint.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    return window;
+}
+
+EditorWindow::~EditorWindow()
+{
+    if (frame != nullptr)
+        frame->release();
+    editor.reset();
+    frame.reset();
+    if (display != nullptr && display->x != nullptr)
+        XSync (display->x, False);
+    // Requests of the closed window still in flight may fail; let them arrive
+    // while the ignoring handler is in place.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    display.reset();
+}
+
+juce::Rectangle<int> EditorWindow::getSize() const
+{
+    return { editor->getWidth(), editor->getHeight() };
+}
+
+juce::Rectangle<int> EditorWindow::resizeTo (int width, int height)
+{
+    editor->setSize (width, height);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+    return getSize();
+}
+
+juce::Point<int> EditorWindow::screenPosition() const
+{
+    auto* peer = frame->getPeer();
+    if (peer == nullptr)
+        return {};
+
+    int x = 0, y = 0;
+    ::Window child = 0;
+    const auto handle = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
+    XTranslateCoordinates (display->x, handle, DefaultRootWindow (display->x), 0, 0, &x, &y, &child);
+    return { x, y };
+}
+
+void EditorWindow::clickAt (int x, int y)
+{
+    const auto at = screenPosition() + juce::Point<int> (x, y);
+    auto* d = display->x;
+    XTestFakeMotionEvent (d, -1, at.x, at.y, CurrentTime);
+    XFlush (d);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+    XTestFakeButtonEvent (d, 1, True, CurrentTime);
+    XFlush (d);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+    XTestFakeButtonEvent (d, 1, False, CurrentTime);
+    XFlush (d);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+}
+
+juce::Image EditorWindow::capture()
+{
+    auto* d = display->x;
+    XSync (d, False);
+
+    const auto at = screenPosition();
+    const auto screen = juce::Rectangle<int> (0, 0, DisplayWidth (d, DefaultScreen (d)),
+                                              DisplayHeight (d, DefaultScreen (d)));
+    const auto area = juce::Rectangle<int> (at.x, at.y, editor->getWidth(), editor->getHeight()).getIntersection (screen);
+    if (area.isEmpty())
+        return {};
+
+    XImage* shot = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                              (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+    if (shot == nullptr)
+        return {};
+
+    // Channel masks of the server's visual: each shifted down to 8 bits.
+    const auto channel = [] (unsigned long pixel, unsigned long mask) -> juce::uint8
+    {
+        if (mask == 0)
+            return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1u) == 0)
+            ++shift;
+        const auto bits = juce::countNumberOfBits ((juce::uint32) (mask >> shift));
+        const auto value = (pixel & mask) >> shift;
+        return (juce::uint8) (bits >= 8 ? value >> (bits - 8) : (value * 255u) / ((1u << bits) - 1u));
+    };
+
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto p = XGetPixel (shot, x, y);
+            image.setPixelAt (x, y, juce::Colour (channel (p, shot->red_mask), channel (p, shot->green_mask),
+                                                  channel (p, shot->blue_mask)));
+        }
+    XDestroyImage (shot);
+    return image;
+}
+
+int EditorWindow::getIgnoredXErrors() const noexcept
+{
+    return ignoredXErrors;
+}
+} // namespace tolvane::host

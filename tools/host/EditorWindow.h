@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// A hosted plug-in's editor in a real top-level window, as a DAW shows it:
+// the editor comes from the plug-in (createEditorIfNeeded), the window is the
+// host's, and the pixels are read back from the X server. Needs an X display;
+// under a bare X server (Xvfb) it runs without a window manager.
+namespace tolvane::host
+{
+class EditorWindow
+{
+public:
+    ~EditorWindow();
+
+    // Opens the plug-in's editor at the top left of the screen. Returns null,
+    // with the reason in `error`, when there is no display or no editor.
+    static std::unique_ptr<EditorWindow> open (juce::AudioProcessor& plugin, juce::String& error);
+
+    // The host's side of the editor: its size is the plug-in view's size.
+    juce::AudioProcessorEditor& getEditor() noexcept { return *editor; }
+    juce::Rectangle<int> getSize() const;
+
+    // Asks for a new size, as a host's frame does when the user drags its
+    // edge; the plug-in may correct it. Returns the size the window took.
+    juce::Rectangle<int> resizeTo (int width, int height);
+
+    // A left click at a point of the window (window coordinates), delivered
+    // by the X server as a user's click.
+    void clickAt (int x, int y);
+
+    // The window's pixels as they are on the screen.
+    juce::Image capture();
+
+    // X errors ignored since the window was opened: a bare X server lacks
+    // atoms the framework asks for when it puts a window on the desktop.
+    int getIgnoredXErrors() const noexcept;
+
+private:
+    struct Frame;
+    struct Display;
+
+    EditorWindow() = default;
+    juce::Point<int> screenPosition() const;
+
+    std::unique_ptr<Display> display;
+    std::unique_ptr<Frame> frame;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// Runs the message loop until `predicate` holds or `timeoutMs` passes;
+// returns whether it held.
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs);
+} // namespace tolvane::host
