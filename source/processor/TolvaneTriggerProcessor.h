@@ -131,6 +131,11 @@ public:
     // Called by loader jobs on their own thread.
     void deliverLoadResult (LoadResult result);
 
+    // How many load results the message thread has taken so far, installed or
+    // dropped as stale: a caller sees that a load it started has really ended,
+    // even one whose slot was cleared or reloaded in the meantime.
+    int getLoadResultsHandled() const noexcept { return loadResultsHandled.load(); }
+
     //==============================================================================
     // Hit recording and what is made of it (message thread).
     void setRecording (bool on) { capture.setRecording (on); }
@@ -210,6 +215,7 @@ private:
     juce::CriticalSection loadLock;
     std::vector<LoadResult> loadResults;
     std::vector<LoadRequest> loadRequests;
+    std::atomic<int> loadResultsHandled { 0 };
     juce::ThreadPool loaderPool;
 
     // Group 8: the calibration outcome, handed from the audio thread to the

@@ -48,11 +48,13 @@ TEST (Slots, LoadReplaceClearAndErrors)
     EXPECT_EQ (p.getSlotInfo (4).error, "No existe el archivo");
 
     // Clear while a load is under way: the slot stays empty when it finishes.
+    // (Clearing ends the slot's loading at once, so the test waits for the
+    // load's own result to have been taken.)
+    const int handled = p.getLoadResultsHandled();
     p.loadSample (5, a);
     p.clearSlot (5);
-    ASSERT_TRUE (settleLoads (p));
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    p.handleUpdateNowIfNeeded();
+    ASSERT_TRUE (testsignals::waitFor ([&] { p.handleUpdateNowIfNeeded(); return p.getLoadResultsHandled() > handled; }));
+    EXPECT_EQ (p.getLoadResultsHandled(), handled + 1);
     info = p.getSlotInfo (5);
     EXPECT_FALSE (info.loaded || info.loading);
     EXPECT_TRUE (info.path.isEmpty() && info.name.isEmpty() && info.error.isEmpty());
@@ -122,15 +124,45 @@ TEST (Slots, ClosingDuringALongLoadNeitherCrashesNorInstalls)
     TempFolder tmp;
     // Long enough that decoding is still running when the processor goes.
     const auto big = writeConstantWav (tmp.dir.getChildFile ("big.wav"), 2, 96000 * 10, 0.2f, 96000.0);
+    const auto small = writeConstantWav (tmp.dir.getChildFile ("small.wav"), 1, 4800, 0.5f, 48000.0);
+    const auto missing = tmp.dir.getChildFile ("missing.wav");
     for (int round = 0; round < 5; ++round)
     {
         auto p = std::make_unique<TolvaneTriggerProcessor>();
         p->prepareToPlay (44100.0, 512);
         for (int s = 0; s < kNumSlots; ++s)
             p->loadSample (s, big);
+        p->handleUpdateNowIfNeeded();
+        EXPECT_EQ (p->getLoadResultsHandled(), 0) << "the loads had not finished when the processor closed";
         p.reset();
     }
-    SUCCEED();
+
+    // The next instance (most likely built where the last one was) holds only
+    // what it loaded itself: no late result of the closed ones, and every slot
+    // either loaded, or empty with its error, nothing in between.
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 512);
+    h.set (ParamIds::sampler, 2.0f);
+    h.set (ParamIds::velSens, 0.0f);
+    p.loadSample (1, small);
+    p.loadSample (2, missing);
+    ASSERT_TRUE (settleLoads (p));
+    for (int s = 0; s < kNumSlots; ++s)
+    {
+        SCOPED_TRACE (s);
+        const auto info = p.getSlotInfo (s);
+        EXPECT_FALSE (info.loading);
+        EXPECT_EQ (info.loaded, s == 1);
+        EXPECT_EQ (info.path, s == 1 ? small.getFullPathName() : s == 2 ? missing.getFullPathName() : juce::String());
+        EXPECT_EQ (info.error, s == 2 ? juce::String ("No existe el archivo") : juce::String());
+    }
+
+    // A hit plays the small sample: its level, and silence once its 4800 samples are over.
+    const auto out = h.run (testsignals::clickTrain (2, 9600, { 100 }, 0.9f), { 512, 9600 - 512 });
+    EXPECT_FLOAT_EQ (out.getSample (0, 196 + 10), 0.5f);
+    EXPECT_FLOAT_EQ (out.getSample (0, 196 + 4700), 0.5f);
+    EXPECT_EQ (out.getMagnitude (0, 196 + 4800, 9600 - 196 - 4800), 0.0f);
 }
 
 TEST (Slots, APathThatIsNotARegularFileFailsAtOnce)
