@@ -67,6 +67,53 @@ TEST (SampleDecoder, LengthsChannelsAndResampling)
     EXPECT_NEAR (crossings, 2 * 1000 * 46000 / 48000, 2);
 }
 
+TEST (SampleDecoder, ResampledSineKeepsItsLevelAndFrequency)
+{
+    // The sine fitted to the decoded audio at the sine's own frequency, by
+    // least squares over all but the edges: a wrong speed smears the fit, a
+    // wrong gain shows in its amplitude, and what the fit leaves over is the
+    // interpolator's own error.
+    TempFolder tmp;
+    struct Case
+    {
+        double fileRate, hostRate, frequency;
+    };
+    const Case cases[] = { { 96000.0, 48000.0, 1000.0 }, { 44100.0, 48000.0, 1000.0 }, { 48000.0, 44100.0, 3000.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string ((int) c.fileRate) + " -> " + std::to_string ((int) c.hostRate));
+        const auto file = tmp.dir.getChildFile ("tone.wav");
+        ASSERT_TRUE (writeWav (file, sine (1, (int) c.fileRate, c.fileRate, c.frequency), c.fileRate, 32));
+        const auto d = decodeSampleFile (file.getFullPathName(), c.hostRate);
+        ASSERT_NE (d.sample, nullptr);
+        const auto& b = d.sample->buffer;
+
+        const double w = 2.0 * M_PI * c.frequency / c.hostRate;
+        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+        const int first = 100, last = b.getNumSamples() - 100;
+        for (int i = first; i < last; ++i)
+        {
+            const double si = std::sin (w * i), ci = std::cos (w * i), y = b.getSample (0, i);
+            ss += si * si;
+            sc += si * ci;
+            cc += ci * ci;
+            ys += y * si;
+            yc += y * ci;
+        }
+        const double det = ss * cc - sc * sc;
+        const double a = (ys * cc - yc * sc) / det, q = (yc * ss - ys * sc) / det;
+        EXPECT_NEAR (std::hypot (a, q), 0.5, 0.005);
+
+        double worst = 0.0;
+        for (int i = first; i < last; ++i)
+            worst = std::max (worst, std::abs (b.getSample (0, i) - (a * std::sin (w * i) + q * std::cos (w * i))));
+        EXPECT_LT (worst, 0.005);
+        // The phase is the interpolator's delay of two source samples, no more.
+        const double delay = -std::atan2 (q, a) / w;
+        EXPECT_NEAR (delay, 2.0 * c.hostRate / c.fileRate, 0.05);
+    }
+}
+
 TEST (SampleDecoder, Failures)
 {
     TempFolder tmp;
