@@ -1,3 +1,4 @@
+#include "common/WaitFor.h"
 #include "dsp/DetectionFilter.h"
 #include "plugin/ProcessorFixture.h"
 
@@ -164,10 +165,9 @@ TEST (Calibration, HandOverIsOneGesturePerParameter)
 
     h.proc->addListener (&log);
     // Through the real timer, as in a host.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    ASSERT_TRUE (testsignals::runMessagesUntil ([&] { return h.proc->calibrationResult.valid; }));
     h.proc->removeListener (&log);
 
-    ASSERT_TRUE (h.proc->calibrationResult.valid);
     EXPECT_EQ (log.events, (std::vector<std::string> { "begin threshold", "set threshold", "end threshold",
                                                         "begin maxLevel", "set maxLevel", "end maxLevel" }));
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "CaptureTestSupport.h"
+#include "common/LoopingThread.h"
+#include "common/WaitFor.h"
 
 #include <thread>
 
@@ -314,17 +316,33 @@ TEST (CaptureStore, SixtyFourTakesAndSixteenThousandHitsBoundTheStore)
     EXPECT_EQ (rig.store.takeCount.load(), CaptureStore::maxTakes);
 }
 
-TEST (CaptureStore, WaitingGivesUpWhenNoBlocksRun)
+TEST (CaptureStore, WaitingGivesUpWhenNoBlocksRunAndNotWhenTheyDo)
 {
-    std::atomic<int> blocks { 0 };
-    CaptureStore store (blocks);
-    store.setRecording (true);
+    for (const bool blocksRun : { false, true })
+    {
+        SCOPED_TRACE (blocksRun ? "blocks run" : "no blocks run");
+        std::atomic<int> blocks { 0 };
+        CaptureStore store (blocks);
+        store.waitLimitMs = 250;
+        store.setRecording (true);
+        std::unique_ptr<LoopingThread> audio;
+        if (blocksRun)
+            audio = std::make_unique<LoopingThread> ([&] { ++blocks; std::this_thread::sleep_for (std::chrono::milliseconds (1)); });
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    store.setRecording (false);
-    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
-    EXPECT_GE (waited, 245.0);
-    EXPECT_LT (waited, 1000.0);
+        const int blocksBefore = blocks.load();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const bool movedOn = store.waitForAudioThread();
+        const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+        EXPECT_EQ (movedOn, blocksRun);
+        if (blocksRun)
+            EXPECT_GE (blocks.load() - blocksBefore, 2);
+        else
+            EXPECT_GE (waited, 250.0); // never gives up before the limit
+
+        // Stopping waits the same way.
+        store.setRecording (false);
+        EXPECT_FALSE (store.recordingHits.load() || store.captureArmed.load());
+    }
 }
 
 // Recording runs on its own thread while this thread arms, stops, reads and
@@ -334,49 +352,49 @@ TEST (CaptureStoreConcurrency, RecordingWhileAnotherThreadStopsReadsAndClears)
     std::atomic<int> blocks { 0 };
     CaptureStore store (blocks);
     store.prepare (48000.0);
-    std::atomic<bool> running { true };
-
-    std::thread audio ([&]
+    constexpr int blockSize = 64, aw = 96, preRoll = 144, spacing = 300;
+    juce::int64 position = 0;
+    int velocity = 1;
+    LoopingThread audio ([&]
     {
-        constexpr int blockSize = 64, aw = 96, preRoll = 144, spacing = 300;
-        juce::int64 position = 0;
-        int velocity = 1;
-        while (running.load())
+        ++blocks;
+        store.closeTakeIfDisarmed();
+        store.updateTimeline (nullptr, blockSize);
+        const int takeLimit = std::min (4800, store.getTakeCapacity());
+        for (int i = 0; i < blockSize; ++i, ++position)
         {
-            ++blocks;
-            store.closeTakeIfDisarmed();
-            store.updateTimeline (nullptr, blockSize);
-            const int takeLimit = std::min (4800, store.getTakeCapacity());
-            for (int i = 0; i < blockSize; ++i, ++position)
+            // The right channel is always minus the left one.
+            const float l = 0.25f * (float) std::sin ((double) position * 0.01);
+            store.writeCaptureRings (l, -l);
+            if (position % spacing == 0)
+                store.closeOpenTake();
+            if (position % spacing == aw)
             {
-                // The right channel is always minus the left one.
-                const float l = 0.25f * (float) std::sin ((double) position * 0.01);
-                store.writeCaptureRings (l, -l);
-                if (position % spacing == 0)
-                    store.closeOpenTake();
-                if (position % spacing == aw)
-                {
-                    store.logHitAndOpenTake (i, velocity, 0.3f, 38, 10, aw, preRoll);
-                    velocity = velocity % 127 + 1;
-                }
-                store.feedOpenTake (l, -l, takeLimit, 1920);
+                store.logHitAndOpenTake (i, velocity, 0.3f, 38, 10, aw, preRoll);
+                velocity = velocity % 127 + 1;
             }
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
+            store.feedOpenTake (l, -l, takeLimit, 1920);
         }
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
     });
 
     std::vector<int> velocities;
     for (int round = 0; round < 12; ++round)
     {
+        SCOPED_TRACE (round);
+        const int hitsBefore = store.recordedHitCount.load();
         store.setRecording (true);
-        for (int k = 0; k < 5; ++k)
+        // Recording over 20 blocks, about four hits.
+        const int blocksAtStart = blocks.load();
+        ASSERT_TRUE (testsignals::waitFor ([&]
         {
             store.takeVelocities (velocities);   // allowed while recording
-            std::this_thread::sleep_for (std::chrono::milliseconds (3));
-        }
+            return blocks.load() - blocksAtStart >= 20;
+        }));
         store.setRecording (false);
 
         const int hitCount = store.recordedHitCount.load();
+        EXPECT_GT (hitCount, hitsBefore);
         const int takeCount = store.takeCount.load();
         const auto log = store.copyHitLog();
         ASSERT_EQ ((int) log.hits.size(), hitCount);
@@ -400,15 +418,14 @@ TEST (CaptureStoreConcurrency, RecordingWhileAnotherThreadStopsReadsAndClears)
             }
         });
 
-        // Stopped means stopped: nothing more arrives while blocks keep running.
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        // Stopped means stopped: nothing more arrives while blocks keep
+        // running, over more blocks than lie between two hits.
+        const int blocksAfter = blocks.load();
+        ASSERT_TRUE (testsignals::waitFor ([&] { return blocks.load() - blocksAfter >= 10; }));
         EXPECT_EQ (store.recordedHitCount.load(), hitCount);
         EXPECT_EQ (store.takeCount.load(), takeCount);
 
         if (round % 3 == 2 || takeCount == CaptureStore::maxTakes)
             store.clearRecording();
     }
-
-    running = false;
-    audio.join();
 }
