@@ -61,13 +61,17 @@ RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
     // A host can automate anything, NaN included: a value that is not finite
     // falls back to the parameter's default, and every value is held inside
     // its range, so nothing downstream meets a number it was not built for.
-    float v[ParamIds::count];
+    std::array<float, ParamIds::count> v;
     for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
     {
         const float x = rawParams[i]->load (std::memory_order_relaxed);
         v[i] = std::isfinite (x) ? std::clamp (x, paramMin[i], paramMax[i]) : paramDefault[i];
     }
+    return rawParametersFrom (v);
+}
 
+RawParameters TolvaneTriggerProcessor::rawParametersFrom (const std::array<float, ParamIds::count>& v) noexcept
+{
     RawParameters r;
     r.threshold = v[0];    r.maxLevel = v[1];     r.scan = v[2];         r.retrigger = v[3];
     r.lowCut = v[4];       r.highCut = v[5];      r.listen = v[6];       r.onset = v[7];

@@ -149,6 +149,11 @@ public:
     const VoiceEngine& getVoices() const noexcept { return voices; }
     int getReportedLatency() const noexcept { return reportedLatency.load(); }
 
+    // Every parameter at the default its layout declares, as the block
+    // snapshot takes them; `values` are plain values in layout order.
+    RawParameters defaultRawParameters() const noexcept { return rawParametersFrom (paramDefault); }
+    static RawParameters rawParametersFrom (const std::array<float, ParamIds::count>& values) noexcept;
+
     // The settings of the most recent processed block (audio thread only; for tests).
     const BlockSnapshot& lastBlockSnapshot() const noexcept { return snapshot; }
     const DetectionFilter& getDetectionFilter() const noexcept { return detectionFilter; }
