@@ -131,6 +131,11 @@ public:
     // Called by loader jobs on their own thread.
     void deliverLoadResult (LoadResult result);
 
+    // The lock that guards the slots' samples. The message thread holds it only
+    // to swap one pointer; a test holds it over a block to see what a block
+    // that meets it taken does.
+    juce::SpinLock& getSampleLock() noexcept { return sampleLock; }
+
     // How many load results the message thread has taken so far, installed or
     // dropped as stale: a caller sees that a load it started has really ended,
     // even one whose slot was cleared or reloaded in the meantime.

@@ -1,3 +1,4 @@
+#include "common/MidiStreamCheck.h"
 #include "plugin/SlotFixture.h"
 
 #include <sys/stat.h>
@@ -200,4 +201,72 @@ TEST (Slots, APathThatIsNotARegularFileFailsAtOnce)
         }
         EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
     }
+}
+
+TEST (Slots, AHitInABlockThatFindsTheSampleLockTakenSendsItsNoteAndStartsNoVoice)
+{
+    // Three hits with a one-second sample on Reinforce; the block of the
+    // second meets the lock held, as when the message thread swaps a sample
+    // at that moment. Its note goes out, it starts no voice, the voice already
+    // sounding plays on, and the next block is back to normal.
+    TempFolder tmp;
+    const auto file = writeConstantWav (tmp.dir.getChildFile ("long.wav"), 1, 48000, 0.25f, 48000.0);
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 512);
+    h.set (ParamIds::sampler, 1.0f);
+    h.set (ParamIds::velSens, 0.0f);
+    p.loadSample (0, file);
+    ASSERT_TRUE (settleLoads (p));
+
+    const std::vector<int> clicks { 1000, 20000, 40000 };
+    const int length = 60000;
+    const auto input = testsignals::clickTrain (2, length, clicks, 0.9f);
+    const int lockedBlockStart = (20096 / 512) * 512;
+
+    juce::AudioBuffer<float> out (2, length), block (2, 512);
+    std::vector<testsignals::MidiEvent> midi;
+    juce::MidiBuffer buffer;
+    for (int pos = 0; pos < length; pos += 512)
+    {
+        const int n = std::min (512, length - pos);
+        block.setSize (2, n, false, false, true);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, pos, n);
+        buffer.clear();
+        if (pos == lockedBlockStart)
+        {
+            const juce::SpinLock::ScopedLockType held (p.getSampleLock());
+            p.processBlock (block, buffer);
+        }
+        else
+            p.processBlock (block, buffer);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, pos, block, ch, 0, n);
+        for (const auto m : buffer)
+            midi.push_back ({ pos + m.samplePosition, m.data[0], m.data[1], m.data[2] });
+    }
+
+    const auto ons = noteOnsOf (midi);
+    ASSERT_EQ (ons.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ (ons[k].sample, clicks[k] + 96) << k;
+    expectValidMidiStream (midi);
+    EXPECT_EQ (p.hitCount.load(), 3);
+    EXPECT_EQ (p.slotTriggerCount.load(), 2);
+
+    struct Point
+    {
+        int at;
+        float level; // the original is silent there; what sounds is the voices
+    };
+    const Point points[] = {
+        { 1096 + 10, 0.25f },  // the first hit's voice
+        { 20096 + 10, 0.25f }, // still only that voice: the second hit started none
+        { 40096 + 10, 0.5f },  // the first voice and the third hit's
+        { 49096 + 10, 0.25f }, // the first voice has ended, the third plays on
+    };
+    for (const auto& pt : points)
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_FLOAT_EQ (out.getSample (ch, pt.at), pt.level) << "sample " << pt.at;
 }
