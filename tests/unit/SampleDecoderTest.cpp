@@ -3,6 +3,9 @@
 #include "common/Signals.h"
 #include "processor/SampleDecoder.h"
 
+#include <future>
+#include <thread>
+
 using testsignals::TempFolder;
 using testsignals::writeWav;
 
@@ -137,6 +140,57 @@ TEST (SampleDecoder, Failures)
         const auto d = decodeSampleFile (path, 48000.0);
         EXPECT_EQ (d.sample, nullptr) << path;
         EXPECT_EQ (d.error, message) << path;
+    }
+}
+
+TEST (SampleDecoder, AFrameWiderThanTheReaderCanTakeIsRefused)
+{
+    // A WAV header claiming 4000 channels of 16 bits: 8000 bytes a frame, more
+    // than the framework's reader gets through (it would loop for ever). 2000
+    // channels fit and load their first two.
+    TempFolder tmp;
+    struct Case
+    {
+        int channels;
+        bool loads;
+    };
+    for (const auto& c : { Case { 4000, false }, Case { 2000, true } })
+    {
+        SCOPED_TRACE (c.channels);
+        const int frameBytes = c.channels * 2, frames = 4;
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        wav.writeInt (36 + frameBytes * frames);
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (16);
+        wav.writeShort (1);
+        wav.writeShort ((short) c.channels);
+        wav.writeInt (48000);
+        wav.writeInt (48000 * frameBytes);
+        wav.writeShort ((short) frameBytes);
+        wav.writeShort (16);
+        wav.write ("data", 4);
+        wav.writeInt (frameBytes * frames);
+        for (int i = 0; i < frameBytes * frames / 2; ++i)
+            wav.writeShort (8192);
+        const auto file = tmp.dir.getChildFile ("wide.wav");
+        ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getDataSize()));
+
+        // On a thread of its own, so that a decode that never ends fails the
+        // test at the deadline instead of holding it.
+        std::packaged_task<DecodedSample()> task ([path = file.getFullPathName()] { return decodeSampleFile (path, 48000.0); });
+        auto result = task.get_future();
+        std::thread (std::move (task)).detach();
+        ASSERT_EQ (result.wait_for (std::chrono::seconds (10)), std::future_status::ready) << "the decode never ended";
+        const auto d = result.get();
+        EXPECT_EQ (d.sample != nullptr, c.loads);
+        EXPECT_EQ (d.error, c.loads ? juce::String() : juce::String ("Formato no soportado"));
+        if (d.sample != nullptr)
+        {
+            EXPECT_EQ (d.sample->buffer.getNumChannels(), 2);
+            EXPECT_EQ (d.sample->buffer.getNumSamples(), frames);
+            EXPECT_FLOAT_EQ (d.sample->buffer.getSample (1, 3), 0.25f);
+        }
     }
 }
 
