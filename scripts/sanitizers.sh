@@ -57,9 +57,12 @@ done
 
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_SANITIZER=thread -DTOLVANE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$root/build-tsan" -j "$(nproc)" --target tolvane_processor_tests tolvane_unit_tests
+cmake --build "$root/build-tsan" -j "$(nproc)" --target tolvane_processor_tests tolvane_unit_tests tolvane_host_tests
 
 echo "== ThreadSanitizer: tests with threads"
 "$root/build-tsan/tests/tolvane_processor_tests" \
-    --gtest_filter='Concurrency*:CaptureIntegration.Recording*:State.Saving*:Slots.*:Torture.*Parallel*'
+    --gtest_filter='Concurrency*:CaptureIntegration.Recording*:Calibration.HandOver*:State.Saving*:Slots.*:Torture.*Parallel*'
 "$root/build-tsan/tests/tolvane_unit_tests" --gtest_filter='Capture*'
+# The instrumented bundle in a host, with its real timer and loader threads.
+"$root/build-tsan/tests/tolvane_host_tests" \
+    --gtest_filter='HostTorture.CreateAndDestroy*:HostState.EverythingComesBack*:HostMix.Latency*'

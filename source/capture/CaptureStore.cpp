@@ -69,7 +69,7 @@ void CaptureStore::clearRecording()
     recordedHitCount = 0;
 }
 
-void CaptureStore::waitForAudioThread()
+bool CaptureStore::waitForAudioThread()
 {
     // The block that is running now may have seen the flags still up; the one
     // after it has not, and once a further block has begun that one is done
@@ -80,9 +80,10 @@ void CaptureStore::waitForAudioThread()
     while ((unsigned int) blockCounter.load() - start < 2u)
     {
         if (juce::Time::getMillisecondCounterHiRes() - startMs >= (double) waitLimitMs)
-            return;
+            return false;
         juce::Thread::sleep (5);
     }
+    return true;
 }
 
 void CaptureStore::takeVelocities (std::vector<int>& out) const

@@ -70,8 +70,9 @@ public:
     void clearRecording();
 
     // Waits in 5 ms steps until the audio thread has begun two more blocks,
-    // or gives up after `waitLimitMs` when the host has stopped calling it.
-    void waitForAudioThread();
+    // or gives up after `waitLimitMs` when the host has stopped calling it;
+    // returns whether the audio thread moved on.
+    bool waitForAudioThread();
 
     // The velocities of the complete takes, in recording order.
     void takeVelocities (std::vector<int>& out) const;

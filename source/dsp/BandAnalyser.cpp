@@ -15,9 +15,8 @@ void BandAnalyser::prepare (double sampleRate) noexcept
     for (int k = 0; k < numBands; ++k)
     {
         const auto i = (size_t) k;
-        auto& section = bands[i];
+        Biquad section;
         designBiquad (section, sampleRate, centreFrequency (k, sampleRate), bandQ, BiquadType::BandPass);
-        section.resetState();
         b0[i] = section.b0;
         b1[i] = section.b1;
         b2[i] = section.b2;

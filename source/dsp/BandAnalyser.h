@@ -66,8 +66,13 @@ public:
     // held nothing to measure (the profile is then left unnormalised).
     bool measure (float profile[numBands]) const noexcept;
 
-    // The designed sections; push runs on the copies below.
-    std::array<Biquad, numBands> bands {};
+    // Band k's lane as a section: its coefficients and its state now.
+    Biquad band (int k) const noexcept
+    {
+        const auto i = (std::size_t) k;
+        return { b0[i], b1[i], b2[i], a1[i], a2[i], z1[i], z2[i] };
+    }
+
     std::array<double, numBands> bandEnergy {};
     bool accumulating = false;
 

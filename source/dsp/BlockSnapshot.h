@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
-// Raw plain values of the 32 parameters as read at the start of a block.
+// Raw plain values of the 32 parameters as read at the start of a block, in
+// the order of the layout. The values written here are the layout's defaults,
+// for code that builds a snapshot without a processor; a test holds the two
+// to each other.
 struct RawParameters
 {
     float threshold = -30.0f, maxLevel = -6.0f, scan = 2.0f, retrigger = 35.0f;

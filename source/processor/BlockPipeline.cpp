@@ -63,7 +63,7 @@ RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
     // A host can automate anything, NaN included: a value that is not finite
     // falls back to the parameter's default, and every value is held inside
     // its range, so nothing downstream meets a number it was not built for.
-    float v[ParamIds::count];
+    std::array<float, ParamIds::count> v;
     for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
         v[i] = rawParams[i]->load (std::memory_order_relaxed);
     // Four parameters at a time: this runs for every block, however small.
@@ -73,7 +73,7 @@ RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
     for (size_t i = 0; i < (size_t) ParamIds::count; i += 4)
     {
         Floats4 x, lo, hi, fallback;
-        std::memcpy (&x, v + i, sizeof (x));
+        std::memcpy (&x, v.data() + i, sizeof (x));
         std::memcpy (&lo, paramMin.data() + i, sizeof (lo));
         std::memcpy (&hi, paramMax.data() + i, sizeof (hi));
         std::memcpy (&fallback, paramDefault.data() + i, sizeof (fallback));
@@ -81,9 +81,14 @@ RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
         const Floats4 held = hi < atLeastLo ? hi : atLeastLo;
         const Floats4 magnitude = x < 0.0f ? -x : x;
         const Floats4 result = magnitude <= std::numeric_limits<float>::max() ? held : fallback;
-        std::memcpy (v + i, &result, sizeof (result));
+        std::memcpy (v.data() + i, &result, sizeof (result));
     }
 
+    return rawParametersFrom (v);
+}
+
+RawParameters TolvaneTriggerProcessor::rawParametersFrom (const std::array<float, ParamIds::count>& v) noexcept
+{
     RawParameters r;
     r.threshold = v[0];    r.maxLevel = v[1];     r.scan = v[2];         r.retrigger = v[3];
     r.lowCut = v[4];       r.highCut = v[5];      r.listen = v[6];       r.onset = v[7];

@@ -15,6 +15,11 @@ namespace
 constexpr double highestFileRate = 1536000.0;
 constexpr double maxSeconds = 10.0;
 constexpr int tailPadding = 64;
+// The framework's WAV and AIFF readers decode through a buffer of this many
+// bytes and never get past a frame wider than it: a header that claims
+// thousands of channels would hold the loader thread for ever. No real
+// sample comes near (it is 1440 channels of 32 bits).
+constexpr juce::int64 widestFrameBytes = 480 * 3 * 4;
 
 DecodedSample failure (const char* message) { return { {}, message }; }
 
@@ -38,7 +43,7 @@ juce::String slotNameForPath (const juce::String& path)
     return afterSlash.containsChar ('.') ? afterSlash.upToLastOccurrenceOf (".", false, false) : afterSlash;
 }
 
-DecodedSample decodeSampleFile (const juce::String& path, double hostRate)
+DecodedSample decodeSampleFile (const juce::String& path, double hostRate, juce::int64 maxFrames)
 {
     try
     {
@@ -54,12 +59,13 @@ DecodedSample decodeSampleFile (const juce::String& path, double hostRate)
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
         if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
-            || reader->sampleRate > highestFileRate || reader->numChannels < 1)
+            || reader->sampleRate > highestFileRate || reader->numChannels < 1
+            || (juce::int64) reader->numChannels * reader->bitsPerSample > 8 * widestFrameBytes)
             return failure (errorUnsupportedFormat);
 
         const int channels = (int) juce::jmin (2u, reader->numChannels);
         const auto limit = (juce::int64) (reader->sampleRate * maxSeconds);
-        const int n = (int) juce::jmin (reader->lengthInSamples, limit);
+        const int n = (int) juce::jmin (reader->lengthInSamples, limit, maxFrames);
         if (n < 1)
             return failure (errorUnsupportedFormat);
 

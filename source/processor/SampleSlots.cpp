@@ -78,7 +78,10 @@ void TolvaneTriggerProcessor::installLoadResult (LoadResult& result)
 {
     const auto slot = (size_t) clampSlot (result.slot);
     if (result.generation != loadGeneration[slot].load())
+    {
+        ++loadResultsHandled;
         return; // a newer load or a clear came since; the audio thread never saw this sample
+    }
 
     const bool hasSample = result.sample != nullptr;
     {
@@ -87,11 +90,14 @@ void TolvaneTriggerProcessor::installLoadResult (LoadResult& result)
     }
     retire (std::move (result.sample));
 
-    const juce::ScopedLock sl (slotInfoLock);
-    auto& info = slotInfo[slot];
-    info.loading = false;
-    info.loaded = hasSample;
-    info.error = hasSample ? juce::String() : result.error;
+    {
+        const juce::ScopedLock sl (slotInfoLock);
+        auto& info = slotInfo[slot];
+        info.loading = false;
+        info.loaded = hasSample;
+        info.error = hasSample ? juce::String() : result.error;
+    }
+    ++loadResultsHandled; // counted once the slot shows the outcome
 }
 
 void TolvaneTriggerProcessor::clearSlot (int slot)

@@ -132,6 +132,16 @@ public:
     // Called by loader jobs on their own thread.
     void deliverLoadResult (LoadResult result);
 
+    // The lock that guards the slots' samples. The message thread holds it only
+    // to swap one pointer; a test holds it over a block to see what a block
+    // that meets it taken does.
+    juce::SpinLock& getSampleLock() noexcept { return sampleLock; }
+
+    // How many load results the message thread has taken so far, installed or
+    // dropped as stale: a caller sees that a load it started has really ended,
+    // even one whose slot was cleared or reloaded in the meantime.
+    int getLoadResultsHandled() const noexcept { return loadResultsHandled.load(); }
+
     //==============================================================================
     // Hit recording and what is made of it (message thread).
     void setRecording (bool on) { capture.setRecording (on); }
@@ -149,6 +159,11 @@ public:
 
     const VoiceEngine& getVoices() const noexcept { return voices; }
     int getReportedLatency() const noexcept { return reportedLatency.load(); }
+
+    // Every parameter at the default its layout declares, as the block
+    // snapshot takes them; `values` are plain values in layout order.
+    RawParameters defaultRawParameters() const noexcept { return rawParametersFrom (paramDefault); }
+    static RawParameters rawParametersFrom (const std::array<float, ParamIds::count>& values) noexcept;
 
     // The settings of the most recent processed block (audio thread only; for tests).
     const BlockSnapshot& lastBlockSnapshot() const noexcept { return snapshot; }
@@ -234,6 +249,7 @@ private:
     juce::CriticalSection loadLock;
     std::vector<LoadResult> loadResults;
     std::vector<LoadRequest> loadRequests;
+    std::atomic<int> loadResultsHandled { 0 };
     juce::ThreadPool loaderPool;
 
     // Group 8: the calibration outcome, handed from the audio thread to the

@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+// Decoding stops after this many frames of the file. A PCM frame takes at
+// least a byte, so every byte of an input of fuzzing size still reaches the
+// readers; what is left out is the silence a lying header asks for past the
+// end of the data, up to ten seconds at 1.5 MHz per input, which held the
+// target to a few inputs per second. The checks below are the product's own.
+constexpr juce::int64 maxFrames = 1 << 16;
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const char* const extensions[] = { ".wav", ".aif", ".flac", ".ogg", ".mp3" };
@@ -26,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     for (double hostRate : { 48000.0, 44100.0 })
     {
-        const auto decoded = decodeSampleFile (file.getFullPathName(), hostRate);
+        const auto decoded = decodeSampleFile (file.getFullPathName(), hostRate, maxFrames);
         if (decoded.sample == nullptr)
         {
             if (decoded.error != errorUnsupportedFormat && decoded.error != errorNoSuchFile)

@@ -1,6 +1,7 @@
 #include "host/HostFixture.h"
 
 #include "common/Signals.h"
+#include "common/WaitFor.h"
 
 using namespace tolvane::host;
 
@@ -53,22 +54,33 @@ TEST (HostMix, LatencyReportedThroughTheBundle)
         EXPECT_EQ (result.latencySamples, c.expected) << c.what;
     }
 
-    // A parameter change reaches the host within a timer tick, and only a change does.
+    // A parameter change reaches the host from the plug-in's timer, once per
+    // change: each change is waited for, and the ticks in between (several,
+    // while the host goes on running) report nothing.
     auto plugin = loadBuiltPlugin();
     ASSERT_NE (plugin, nullptr);
     LatencyCounter counter;
     plugin->addListener (&counter);
     plugin->prepareToPlay (48000.0, 512);
-    pumpMessages (250);
+    pumpMessages (250); // whatever the preparation announces arrives before counting starts
     EXPECT_EQ (plugin->getLatencySamples(), 0);
     const int before = counter.changes;
     juce::String error;
-    ASSERT_TRUE (setParameterFromText (*plugin, "align", "On", error));
-    pumpMessages (350);
-    EXPECT_EQ (plugin->getLatencySamples(), 96);
-    EXPECT_EQ (counter.changes, before + 1);
-    pumpMessages (350);
-    EXPECT_EQ (counter.changes, before + 1);
+    struct Step
+    {
+        const char* align;
+        int latency;
+    };
+    int expectedChanges = before;
+    for (const auto& step : { Step { "On", 96 }, Step { "Off", 0 }, Step { "On", 96 } })
+    {
+        SCOPED_TRACE (step.align);
+        ASSERT_TRUE (setParameterFromText (*plugin, "align", step.align, error));
+        ASSERT_TRUE (testsignals::runMessagesUntil ([&] { return plugin->getLatencySamples() == step.latency; }));
+        EXPECT_EQ (counter.changes, ++expectedChanges);
+        pumpMessages (350);
+        EXPECT_EQ (counter.changes, expectedChanges);
+    }
     plugin->removeListener (&counter);
     plugin->releaseResources();
 }

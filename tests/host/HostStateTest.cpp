@@ -1,6 +1,7 @@
 #include "host/HostFixture.h"
 
 #include "common/Signals.h"
+#include "common/WaitFor.h"
 
 using namespace tolvane::host;
 
@@ -81,11 +82,16 @@ TEST (HostState, EverythingComesBackThroughTheHostCalls)
     ASSERT_NE (b, nullptr);
     b->prepareToPlay (48000.0, 512);
     b->setStateInformation (hostState.getData(), (int) hostState.getSize());
-    pumpMessages (300);
-    const auto restored = readPluginStateXml (*b);
+    // The slots take their paths when the plug-in's message thread gets to
+    // the loads the restore asked for.
+    std::unique_ptr<juce::XmlElement> restored;
+    const bool same = testsignals::runMessagesUntil ([&]
+    {
+        restored = readPluginStateXml (*b);
+        return restored != nullptr && restored->isEquivalentTo (saved.get(), false);
+    });
     ASSERT_NE (restored, nullptr);
-    EXPECT_TRUE (restored->isEquivalentTo (saved.get(), false))
-        << saved->toString().toStdString() << "\n---\n" << restored->toString().toStdString();
+    EXPECT_TRUE (same) << saved->toString().toStdString() << "\n---\n" << restored->toString().toStdString();
     b->releaseResources();
 }
 

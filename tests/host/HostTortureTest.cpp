@@ -1,10 +1,22 @@
 #include "host/HostFixture.h"
 
+#include "common/MidiStreamCheck.h"
 #include "common/Signals.h"
+#include "common/WaitFor.h"
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 using namespace tolvane::host;
+
+namespace
+{
+int noteOnsIn (const std::vector<testsignals::MidiEvent>& midi, size_t from)
+{
+    return (int) std::count_if (midi.begin() + (long) from, midi.end(), isNoteOn);
+}
+} // namespace
 
 TEST (HostTorture, BlockSizesFromZeroTo8192)
 {
@@ -60,15 +72,22 @@ TEST (HostTorture, AutomationEveryBlockLayoutsAndBypass)
 
     const std::pair<int, int> layouts[] = { { 2, 0 }, { 1, 0 }, { 2, 1 }, { 1, 2 }, { 2, 2 }, { 1, 1 } };
     juce::Random noise (4);
-    int renders = 0;
+    const auto incoming = juce::MidiMessage::noteOn (1, 38, (juce::uint8) 99);
+    // One stream over every layout: notes still sounding at a re-prepare end in
+    // the first block after it.
+    std::vector<testsignals::MidiEvent> sent;
+    int64_t pos = 0;
     for (const auto& [mainCh, sideCh] : layouts)
     {
+        SCOPED_TRACE (std::to_string (mainCh) + "/" + std::to_string (sideCh));
         plugin->releaseResources();
-        ASSERT_TRUE (setLayout (*plugin, mainCh, sideCh)) << mainCh << "/" << sideCh;
+        ASSERT_TRUE (setLayout (*plugin, mainCh, sideCh));
         plugin->prepareToPlay (48000.0, 1024);
         const int channels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
         juce::AudioBuffer<float> block (channels, 1024);
         juce::MidiBuffer midi;
+        const auto sentBefore = sent.size();
+        float loudest = 0.0f;
         for (int n = 0; n < 300; ++n)
         {
             for (auto* p : params)
@@ -79,21 +98,48 @@ TEST (HostTorture, AutomationEveryBlockLayoutsAndBypass)
                 for (int i = 0; i < size; ++i)
                     block.setSample (ch, i, i % 300 == 0 ? 0.9f : 0.01f * (noise.nextFloat() - 0.5f));
             midi.clear();
-            midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 99), 0);
+            midi.addEvent (incoming, 0);
             plugin->processBlock (block, midi);
-            ASSERT_TRUE (testsignals::allFinite (block)) << mainCh << "/" << sideCh << " block " << n;
-            ++renders;
+            ASSERT_TRUE (testsignals::allFinite (block)) << "block " << n;
+            loudest = std::max (loudest, block.getMagnitude (0, size));
+
+            // What the plug-in sent of its own: the incoming note, when it
+            // passed through rather than playing the sampler, is the host's.
+            bool passedThrough = false;
+            for (const auto m : midi)
+            {
+                const auto msg = m.getMessage();
+                ASSERT_GE (m.samplePosition, 0);
+                ASSERT_LT (m.samplePosition, std::max (size, 1));
+                if (! passedThrough && m.samplePosition == 0 && msg.getRawDataSize() == 3
+                    && std::memcmp (msg.getRawData(), incoming.getRawData(), 3) == 0)
+                {
+                    passedThrough = true;
+                    continue;
+                }
+                if (msg.isNoteOnOrOff())
+                    sent.push_back ({ pos + m.samplePosition, m.data[0], m.data[1], m.data[2] });
+            }
+            pos += size;
         }
+
+        // The renders did their work: hits became notes and audio came out.
+        EXPECT_GT (noteOnsIn (sent, sentBefore), 0);
+        EXPECT_GT (loudest, 0.0f);
     }
     plugin->releaseResources();
-    EXPECT_EQ (renders, 1800);
+
+    // The notes pair up as a receiver needs them, whatever note, channel,
+    // bypass and layout did meanwhile.
+    EXPECT_GE (pairNotes (sent).size(), 20u);
 }
 
 TEST (HostTorture, CreateAndDestroyInstancesWhileLoadsAreUnderWay)
 {
     testsignals::TempFolder tmp;
     juce::AudioBuffer<float> audio (2, 96000 * 5);
-    audio.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (audio.getWritePointer (ch), 0.25f, audio.getNumSamples());
     const auto file = tmp.dir.getChildFile ("long.wav");
     ASSERT_TRUE (testsignals::writeWav (file, audio, 96000.0));
 
@@ -107,15 +153,45 @@ TEST (HostTorture, CreateAndDestroyInstancesWhileLoadsAreUnderWay)
             e->setAttribute ("path", file.getFullPathName());
     }
 
-    for (int cycle = 0; cycle < 100; ++cycle)
+    constexpr int cycles = 100;
+    for (int cycle = 0; cycle < cycles; ++cycle)
     {
-        auto plugin = loadBuiltPlugin (cycle % 2 == 0 ? 48000.0 : 44100.0, 256);
+        const double rate = cycle % 2 == 0 ? 48000.0 : 44100.0;
+        auto plugin = loadBuiltPlugin (rate, 2048);
         ASSERT_NE (plugin, nullptr);
-        plugin->prepareToPlay (cycle % 2 == 0 ? 48000.0 : 44100.0, 256);
-        writePluginStateXml (*plugin, *state); // eight loads start on the plug-in's message thread
+        plugin->prepareToPlay (rate, 2048);
+        ASSERT_TRUE (writePluginStateXml (*plugin, *state)); // eight loads start on the plug-in's message thread
         if (cycle % 4 == 0)
             pumpMessages (5);
+
+        if (cycle == cycles - 1)
+        {
+            // The last instance is kept: it took every path, and once its
+            // loads are over a hit plays the file, at the file's level.
+            juce::String error;
+            ASSERT_TRUE (setParameterFromText (*plugin, "sampler", "Replace", error)) << error;
+            ASSERT_TRUE (setParameterFromText (*plugin, "velSens", "0", error)) << error;
+            ASSERT_TRUE (testsignals::runMessagesUntil ([&]
+            {
+                const auto now = readPluginStateXml (*plugin);
+                return now != nullptr && now->getChildByName ("TRIGGER_SAMPLES")->isEquivalentTo (state->getChildByName ("TRIGGER_SAMPLES"), false);
+            }));
+
+            juce::AudioBuffer<float> block (2, 2048);
+            juce::MidiBuffer midi;
+            const bool played = testsignals::runMessagesUntil ([&]
+            {
+                block.clear();
+                block.setSample (0, 100, 0.9f);
+                block.setSample (1, 100, 0.9f);
+                midi.clear();
+                plugin->processBlock (block, midi);
+                return block.getMagnitude (0, 200, 1800) > 0.0f;
+            });
+            ASSERT_TRUE (played);
+            EXPECT_NEAR (block.getSample (0, 300), 0.25f, 1.0e-4f);
+            EXPECT_NEAR (block.getSample (1, 2000), 0.25f, 1.0e-4f);
+        }
         plugin->releaseResources();
     }
-    SUCCEED();
 }

@@ -33,4 +33,30 @@ message("${out}${err}")
 if(NOT rc EQUAL 0 OR NOT out MATCHES "hits: 10" OR NOT out MATCHES "latency: 96 samples")
     message(FATAL_ERROR "replacing through the bundle failed")
 endif()
-message("recorded, exported, and replaced with the recorded kit")
+# The recorded samples sound at the hits: the replaced track, run through the
+# bundle once more, has its ten hits where the snare's were. A hit's note (and
+# its voice) starts 96..192 samples after the onset; the sample holds 3 ms
+# (144 samples) of pre-roll before its own onset, which is found 96..192
+# samples after it in turn.
+execute_process(COMMAND "${RENDER}" --plugin "${BUNDLE}" --quiet --in "${WORK}/replaced.wav" --events "${WORK}/replaced.txt"
+                        threshold=-24
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+file(STRINGS "${WORK}/onsets.txt" onsets)
+list(LENGTH onsets expected)
+string(REGEX MATCH "hits: ([0-9]+)" _ "${out}")
+if(NOT rc EQUAL 0 OR NOT CMAKE_MATCH_1 EQUAL expected)
+    message(FATAL_ERROR "the replaced track should hold ${expected} hits, found ${CMAKE_MATCH_1}")
+endif()
+file(STRINGS "${WORK}/replaced.txt" events REGEX " 99 ")
+set(i 0)
+foreach(e ${events})
+    string(REGEX MATCH "^[0-9]+" sample "${e}")
+    list(GET onsets ${i} onset)
+    math(EXPR delta "${sample} - ${onset}")
+    if(delta LESS 336 OR delta GREATER 528)
+        message(FATAL_ERROR "replaced hit ${i}: note-on at ${sample}, snare onset ${onset}")
+    endif()
+    math(EXPR i "${i} + 1")
+endforeach()
+message("recorded, exported, and replaced with the recorded kit, which sounds at every hit")

@@ -1,3 +1,5 @@
+#include "common/LoopingThread.h"
+#include "common/WaitFor.h"
 #include "dsp/DetectionFilter.h"
 #include "plugin/ProcessorFixture.h"
 
@@ -164,10 +166,9 @@ TEST (Calibration, HandOverIsOneGesturePerParameter)
 
     h.proc->addListener (&log);
     // Through the real timer, as in a host.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    ASSERT_TRUE (testsignals::runMessagesUntil ([&] { return h.proc->calibrationResult.valid; }));
     h.proc->removeListener (&log);
 
-    ASSERT_TRUE (h.proc->calibrationResult.valid);
     EXPECT_EQ (log.events, (std::vector<std::string> { "begin threshold", "set threshold", "end threshold",
                                                         "begin maxLevel", "set maxLevel", "end maxLevel" }));
 }
@@ -266,4 +267,51 @@ TEST (Calibration, DetectorHearsQuietHitsWithoutTheFingerprintWindow)
     h.run (loud, { 100 + 96 + 3 });
     EXPECT_TRUE (h.proc->getDetector().extending);
     EXPECT_FALSE (h.proc->getCalibrationDetector().extending);
+}
+
+// Meant for the ThreadSanitizer build: the outcome crosses from a real audio
+// thread to the processor's own timer, run by the message loop, again and
+// again; every hand-over must be whole.
+TEST (Concurrency, TheCalibrationOutcomeCrossesFromTheAudioThreadToTheTimer)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (rate, 512);
+
+    // 7.2 s that loop seamlessly: a whole number of 300 ms hit periods and of blocks.
+    const auto signal = floorWithHits (345600, -70.0f, -12.0f);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    int pos = 0;
+    h.proc->calibrationCommand = 1;
+    LoopingThread audio ([&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, signal, ch, pos, 512);
+        midi.clear();
+        h.proc->processBlock (block, midi);
+        pos = (pos + 512) % signal.getNumSamples();
+    });
+
+    int handOvers = 0;
+    const bool done = testsignals::runMessagesUntil ([&]
+    {
+        auto& r = h.proc->calibrationResult;
+        if (r.valid)
+        {
+            SCOPED_TRACE (handOvers);
+            EXPECT_TRUE (r.succeeded);
+            EXPECT_EQ (r.floorDb, -70.0f);
+            EXPECT_NEAR (r.maxLevelDb, -13.0f, 0.1f);
+            EXPECT_NEAR (r.thresholdDb, -49.0f, 0.1f);
+            EXPECT_NEAR (r.loudestDb, -12.0f, 0.1f);
+            EXPECT_GE (r.hitsHeard, 19);
+            EXPECT_NEAR (h.get (ParamIds::threshold), r.thresholdDb, 0.05f + 1.0e-4f);
+            r = {};
+            ++handOvers;
+            h.proc->calibrationCommand = 1; // listen again
+        }
+        return handOvers >= 3;
+    }, 120000);
+    audio.stop();
+    EXPECT_TRUE (done) << handOvers << " hand-overs";
 }

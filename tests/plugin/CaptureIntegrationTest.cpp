@@ -1,5 +1,7 @@
 #include "plugin/SlotFixture.h"
 
+#include "common/LoopingThread.h"
+#include "common/WaitFor.h"
 #include "host/PluginHost.h"
 
 using testsignals::TempFolder;
@@ -113,37 +115,41 @@ TEST (CaptureIntegration, RecordingWhileTheMessageThreadStopsReadsAndClears)
     p.prepareToPlay (48000.0, 256);
     const auto input = hits (48000, { { 1000, 0.8f }, { 9000, 0.5f }, { 17000, 0.7f }, { 30000, 0.9f } });
 
-    std::atomic<bool> done { false };
-    std::thread audio ([&]
+    juce::AudioBuffer<float> block (2, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    LoopingThread audio ([&]
     {
-        juce::AudioBuffer<float> block (2, 256);
-        juce::MidiBuffer midi;
-        midi.ensureSize (4096);
-        for (int round = 0; round < 20; ++round)
-            for (int pos = 0; pos + 256 <= input.getNumSamples(); pos += 256)
-            {
-                for (int ch = 0; ch < 2; ++ch)
-                    block.copyFrom (ch, 0, input, ch, pos, 256);
-                midi.clear();
-                p.processBlock (block, midi);
-            }
-        done = true;
+        for (int pos = 0; pos + 256 <= input.getNumSamples(); pos += 256)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, input, ch, pos, 256);
+            midi.clear();
+            p.processBlock (block, midi);
+        }
     });
 
+    // Each recording lasts 100 blocks, longer than the widest gap between two
+    // hits (74 blocks), so every one of them ends with at least one take; the
+    // take still open when it stops is closed by the next block.
     std::vector<int> velocities;
-    int cycles = 0;
-    while (! done.load())
+    for (int cycle = 0; cycle < 20; ++cycle)
     {
+        SCOPED_TRACE (cycle);
         p.setRecording (true);
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        const int start = p.blockCounter.load();
+        ASSERT_TRUE (testsignals::waitFor ([&] { return p.blockCounter.load() - start >= 100; }));
         p.setRecording (false);
         p.waitForAudioThread();
         p.takeVelocities (velocities);
-        if (++cycles % 3 == 0)
+        EXPECT_FALSE (velocities.empty());
+        for (int v : velocities)
+            EXPECT_TRUE (v >= 1 && v <= 127) << v;
+        if (cycle % 3 == 2)
+        {
             p.clearRecording();
+            p.takeVelocities (velocities);
+            EXPECT_TRUE (velocities.empty());
+        }
     }
-    audio.join();
-    EXPECT_GT (cycles, 0);
-    for (int v : velocities)
-        EXPECT_TRUE (v >= 1 && v <= 127);
 }

@@ -1,3 +1,5 @@
+#include "common/LoopingThread.h"
+#include "common/WaitFor.h"
 #include "plugin/DrumSignals.h"
 #include "plugin/ProcessorFixture.h"
 
@@ -292,4 +294,104 @@ TEST (Fingerprint, AnalysisWindowAndLatencyFollowRejectBleed)
         EXPECT_EQ (noteOnsOf (midi)[0].sample, 700 + c.window) << c.what;
         EXPECT_EQ (out.getSample (0, 700 + c.window), 0.9f) << c.what; // the original lines up with the note
     }
+}
+
+namespace
+{
+juce::String fingerprintIn (const juce::MemoryBlock& state)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto* fp = xml != nullptr ? xml->getChildByName ("TRIGGER_FINGERPRINT") : nullptr;
+    return fp == nullptr ? juce::String() : fp->getStringAttribute ("values") + " / " + fp->getStringAttribute ("hits");
+}
+
+juce::MemoryBlock stateWithFingerprintOf (Kind kind, uint32_t seed)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    learn (h, kind, 24, seed);
+    EXPECT_TRUE (h.proc->hasFingerprint.load());
+    h.set (ParamIds::fingerprint, 1.0f);
+    h.set (ParamIds::match, 0.95f);
+    juce::MemoryBlock state;
+    h.proc->getStateInformation (state);
+    return state;
+}
+} // namespace
+
+// Meant for the ThreadSanitizer build, like the two below: a host saves on a
+// thread of its own while the audio thread finishes a learning. The flag is
+// raised after the values, so a save that holds a fingerprint holds all of it.
+TEST (Concurrency, AHostThreadSavesWhileTheAudioThreadFinishesALearning)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    const auto snares = drums::track (drums::evenly (Kind::snare, 24, 1000, spacing), 25 * spacing, 7);
+
+    std::vector<juce::String> seen;
+    std::atomic<int> saves { 0 };
+    LoopingThread host ([&]
+    {
+        juce::MemoryBlock state;
+        h.proc->getStateInformation (state);
+        const auto fp = fingerprintIn (state);
+        if (fp.isNotEmpty())
+            seen.push_back (fp);
+        ++saves;
+    });
+
+    h.proc->learnCommand = 1;
+    h.run (snares, testsignals::randomBlockSizes (snares.getNumSamples(), 64, 1500, 3));
+    ASSERT_FALSE (h.proc->learning.load());
+    ASSERT_TRUE (h.proc->hasFingerprint.load());
+    const int savesWhenLearned = saves.load();
+    EXPECT_TRUE (testsignals::waitFor ([&] { return saves.load() >= savesWhenLearned + 3; }));
+    host.stop();
+
+    juce::MemoryBlock last;
+    h.proc->getStateInformation (last);
+    const auto learned = fingerprintIn (last);
+    EXPECT_TRUE (learned.endsWith (" / 24"));
+    EXPECT_FALSE (seen.empty());
+    for (const auto& fp : seen)
+        ASSERT_EQ (fp, learned);
+}
+
+// A restore writes the fingerprint from the message thread while the audio
+// thread matches hits against it: every hit is still decided once, and both
+// fingerprints were in force while the snares played.
+TEST (Concurrency, ARestoreWritesTheFingerprintWhileTheAudioThreadMatches)
+{
+    const juce::MemoryBlock states[] = { stateWithFingerprintOf (Kind::snare, 7), stateWithFingerprintOf (Kind::hat, 9) };
+
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    h.proc->setStateInformation (states[0].getData(), (int) states[0].getSize());
+    const auto snares = drums::track (drums::evenly (Kind::snare, 8, 1000, spacing), 9 * spacing, 11);
+    const auto blocks = testsignals::randomBlockSizes (snares.getNumSamples(), 64, 1500, 5);
+
+    std::atomic<int> plays { 0 };
+    LoopingThread audio ([&]
+    {
+        h.run (snares, blocks);
+        ++plays;
+    });
+
+    int restores = 0;
+    EXPECT_TRUE (testsignals::waitFor ([&]
+    {
+        const auto& state = states[restores++ % 2];
+        h.proc->setStateInformation (state.getData(), (int) state.getSize());
+        return plays.load() >= 20 && restores >= 100;
+    }, 60000));
+    audio.stop();
+
+    EXPECT_EQ (h.proc->hitCount.load() + h.proc->rejectedCount.load(), 8 * plays.load());
+    EXPECT_GT (h.proc->hitCount.load(), 0);
+    EXPECT_GT (h.proc->rejectedCount.load(), 0);
+
+    // The last restore is the fingerprint that stays.
+    juce::MemoryBlock now;
+    h.proc->getStateInformation (now);
+    EXPECT_EQ (fingerprintIn (now), fingerprintIn (states[(restores - 1) % 2]));
 }

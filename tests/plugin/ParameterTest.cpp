@@ -2,6 +2,9 @@
 
 #include "processor/NoteText.h"
 
+#include <array>
+#include <cstring>
+
 namespace
 {
 struct Expected
@@ -116,4 +119,34 @@ TEST (Parameters, NoteText)
     }
     // Typed text is parsed as a plain number.
     EXPECT_FLOAT_EQ (note->convertFrom0to1 (note->getValueForText ("36")), 36.0f);
+}
+
+TEST (Parameters, TheBlockSnapshotsDefaultsAreTheLayouts)
+{
+    // RawParameters keeps its fields in layout order; seen as an array, field i
+    // belongs to ParamIds::all[i].
+    static_assert (sizeof (RawParameters) == sizeof (float) * ParamIds::count);
+    auto asArray = [] (const RawParameters& r)
+    {
+        std::array<float, ParamIds::count> a;
+        std::memcpy (a.data(), &r, sizeof (r));
+        return a;
+    };
+
+    // Each parameter's value reaches its own field.
+    std::array<float, ParamIds::count> distinct;
+    for (int i = 0; i < ParamIds::count; ++i)
+        distinct[(size_t) i] = 0.5f + (float) i;
+    EXPECT_EQ (asArray (TolvaneTriggerProcessor::rawParametersFrom (distinct)), distinct);
+
+    // The values written into RawParameters are the layout's defaults.
+    TolvaneTriggerProcessor proc;
+    const auto fromLayout = asArray (proc.defaultRawParameters());
+    const auto declared = asArray (RawParameters {});
+    for (int i = 0; i < ParamIds::count; ++i)
+    {
+        auto* p = proc.apvts.getParameter (ParamIds::all[i]);
+        EXPECT_EQ (fromLayout[(size_t) i], p->convertFrom0to1 (p->getDefaultValue())) << ParamIds::all[i];
+        EXPECT_EQ (declared[(size_t) i], fromLayout[(size_t) i]) << ParamIds::all[i];
+    }
 }

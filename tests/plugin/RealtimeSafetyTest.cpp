@@ -1,3 +1,4 @@
+#include "common/MidiStreamCheck.h"
 #include "plugin/AllocationCounter.h"
 #include "plugin/ProcessorFixture.h"
 
@@ -172,6 +173,54 @@ TEST (RealtimeSafety, FullScenarioNeitherAllocatesFreesNorBlocks)
 
     EXPECT_GT (hits, 100);
     EXPECT_GT (p.slotTriggerCount.load(), 100);
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
+    if (alloccount::Scope::countsLocks())
+        EXPECT_EQ (locks, 0);
+}
+
+TEST (RealtimeSafety, ManyNotesPendingOnDifferentKeysNeitherAllocateNorFree)
+{
+    // Hits as close as the shortest retrigger time and its decaying bar let
+    // equal clicks through, each on a key and channel of its own, with the
+    // longest note: sixty note-offs wait at once, for seconds on end, and none
+    // of it touches the heap.
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 1024);
+    h.set (ParamIds::retrigger, 5.0f);
+    h.set (ParamIds::noteLen, 500.0f);
+
+    constexpr int spacing = 400; // one hit per block
+    juce::AudioBuffer<float> block (2, spacing);
+    juce::MidiBuffer midi;
+    midi.ensureSize (16384);
+    long allocations = 0, frees = 0, locks = 0;
+    int mostPending = 0;
+    std::vector<testsignals::MidiEvent> sent;
+    for (int hit = 0; hit < 48000 * 4 / spacing; ++hit)
+    {
+        h.set (ParamIds::note, (float) (20 + hit % 100));
+        h.set (ParamIds::channel, (float) (1 + hit % 16));
+        block.clear();
+        block.setSample (0, 10, 0.9f);
+        block.setSample (1, 10, 0.9f);
+        midi.clear();
+        {
+            alloccount::Scope scope;
+            p.processBlock (block, midi);
+            allocations += scope.counts().allocations;
+            frees += scope.counts().frees;
+            locks += scope.counts().blockingLocks;
+        }
+        mostPending = std::max (mostPending, (int) p.getPendingNoteOffCount());
+        for (const auto m : midi)
+            sent.push_back ({ (int64_t) hit * spacing + m.samplePosition, m.data[0], m.data[1], m.data[2] });
+    }
+
+    EXPECT_EQ (p.hitCount.load(), 48000 * 4 / spacing);
+    EXPECT_EQ (mostPending, 24000 / spacing);
+    expectValidMidiStream (sent);
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (frees, 0);
     if (alloccount::Scope::countsLocks())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/WaitFor.h"
 #include "plugin/ProcessorFixture.h"
 
 #include <thread>

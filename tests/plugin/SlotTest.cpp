@@ -1,3 +1,4 @@
+#include "common/MidiStreamCheck.h"
 #include "plugin/SlotFixture.h"
 
 #include <sys/stat.h>
@@ -48,11 +49,13 @@ TEST (Slots, LoadReplaceClearAndErrors)
     EXPECT_EQ (p.getSlotInfo (4).error, "No existe el archivo");
 
     // Clear while a load is under way: the slot stays empty when it finishes.
+    // (Clearing ends the slot's loading at once, so the test waits for the
+    // load's own result to have been taken.)
+    const int handled = p.getLoadResultsHandled();
     p.loadSample (5, a);
     p.clearSlot (5);
-    ASSERT_TRUE (settleLoads (p));
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    p.handleUpdateNowIfNeeded();
+    ASSERT_TRUE (testsignals::waitFor ([&] { p.handleUpdateNowIfNeeded(); return p.getLoadResultsHandled() > handled; }));
+    EXPECT_EQ (p.getLoadResultsHandled(), handled + 1);
     info = p.getSlotInfo (5);
     EXPECT_FALSE (info.loaded || info.loading);
     EXPECT_TRUE (info.path.isEmpty() && info.name.isEmpty() && info.error.isEmpty());
@@ -122,15 +125,45 @@ TEST (Slots, ClosingDuringALongLoadNeitherCrashesNorInstalls)
     TempFolder tmp;
     // Long enough that decoding is still running when the processor goes.
     const auto big = writeConstantWav (tmp.dir.getChildFile ("big.wav"), 2, 96000 * 10, 0.2f, 96000.0);
+    const auto small = writeConstantWav (tmp.dir.getChildFile ("small.wav"), 1, 4800, 0.5f, 48000.0);
+    const auto missing = tmp.dir.getChildFile ("missing.wav");
     for (int round = 0; round < 5; ++round)
     {
         auto p = std::make_unique<TolvaneTriggerProcessor>();
         p->prepareToPlay (44100.0, 512);
         for (int s = 0; s < kNumSlots; ++s)
             p->loadSample (s, big);
+        p->handleUpdateNowIfNeeded();
+        EXPECT_EQ (p->getLoadResultsHandled(), 0) << "the loads had not finished when the processor closed";
         p.reset();
     }
-    SUCCEED();
+
+    // The next instance (most likely built where the last one was) holds only
+    // what it loaded itself: no late result of the closed ones, and every slot
+    // either loaded, or empty with its error, nothing in between.
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 512);
+    h.set (ParamIds::sampler, 2.0f);
+    h.set (ParamIds::velSens, 0.0f);
+    p.loadSample (1, small);
+    p.loadSample (2, missing);
+    ASSERT_TRUE (settleLoads (p));
+    for (int s = 0; s < kNumSlots; ++s)
+    {
+        SCOPED_TRACE (s);
+        const auto info = p.getSlotInfo (s);
+        EXPECT_FALSE (info.loading);
+        EXPECT_EQ (info.loaded, s == 1);
+        EXPECT_EQ (info.path, s == 1 ? small.getFullPathName() : s == 2 ? missing.getFullPathName() : juce::String());
+        EXPECT_EQ (info.error, s == 2 ? juce::String ("No existe el archivo") : juce::String());
+    }
+
+    // A hit plays the small sample: its level, and silence once its 4800 samples are over.
+    const auto out = h.run (testsignals::clickTrain (2, 9600, { 100 }, 0.9f), { 512, 9600 - 512 });
+    EXPECT_FLOAT_EQ (out.getSample (0, 196 + 10), 0.5f);
+    EXPECT_FLOAT_EQ (out.getSample (0, 196 + 4700), 0.5f);
+    EXPECT_EQ (out.getMagnitude (0, 196 + 4800, 9600 - 196 - 4800), 0.0f);
 }
 
 TEST (Slots, APathThatIsNotARegularFileFailsAtOnce)
@@ -168,4 +201,72 @@ TEST (Slots, APathThatIsNotARegularFileFailsAtOnce)
         }
         EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
     }
+}
+
+TEST (Slots, AHitInABlockThatFindsTheSampleLockTakenSendsItsNoteAndStartsNoVoice)
+{
+    // Three hits with a one-second sample on Reinforce; the block of the
+    // second meets the lock held, as when the message thread swaps a sample
+    // at that moment. Its note goes out, it starts no voice, the voice already
+    // sounding plays on, and the next block is back to normal.
+    TempFolder tmp;
+    const auto file = writeConstantWav (tmp.dir.getChildFile ("long.wav"), 1, 48000, 0.25f, 48000.0);
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 512);
+    h.set (ParamIds::sampler, 1.0f);
+    h.set (ParamIds::velSens, 0.0f);
+    p.loadSample (0, file);
+    ASSERT_TRUE (settleLoads (p));
+
+    const std::vector<int> clicks { 1000, 20000, 40000 };
+    const int length = 60000;
+    const auto input = testsignals::clickTrain (2, length, clicks, 0.9f);
+    const int lockedBlockStart = (20096 / 512) * 512;
+
+    juce::AudioBuffer<float> out (2, length), block (2, 512);
+    std::vector<testsignals::MidiEvent> midi;
+    juce::MidiBuffer buffer;
+    for (int pos = 0; pos < length; pos += 512)
+    {
+        const int n = std::min (512, length - pos);
+        block.setSize (2, n, false, false, true);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, pos, n);
+        buffer.clear();
+        if (pos == lockedBlockStart)
+        {
+            const juce::SpinLock::ScopedLockType held (p.getSampleLock());
+            p.processBlock (block, buffer);
+        }
+        else
+            p.processBlock (block, buffer);
+        for (int ch = 0; ch < 2; ++ch)
+            out.copyFrom (ch, pos, block, ch, 0, n);
+        for (const auto m : buffer)
+            midi.push_back ({ pos + m.samplePosition, m.data[0], m.data[1], m.data[2] });
+    }
+
+    const auto ons = noteOnsOf (midi);
+    ASSERT_EQ (ons.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ (ons[k].sample, clicks[k] + 96) << k;
+    expectValidMidiStream (midi);
+    EXPECT_EQ (p.hitCount.load(), 3);
+    EXPECT_EQ (p.slotTriggerCount.load(), 2);
+
+    struct Point
+    {
+        int at;
+        float level; // the original is silent there; what sounds is the voices
+    };
+    const Point points[] = {
+        { 1096 + 10, 0.25f },  // the first hit's voice
+        { 20096 + 10, 0.25f }, // still only that voice: the second hit started none
+        { 40096 + 10, 0.5f },  // the first voice and the third hit's
+        { 49096 + 10, 0.25f }, // the first voice has ended, the third plays on
+    };
+    for (const auto& pt : points)
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_FLOAT_EQ (out.getSample (ch, pt.at), pt.level) << "sample " << pt.at;
 }

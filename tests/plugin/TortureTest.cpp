@@ -1,6 +1,7 @@
+#include "common/MidiStreamCheck.h"
+#include "plugin/AllocationCounter.h"
 #include "plugin/SlotFixture.h"
 
-#include <malloc.h>
 #include <random>
 
 using testsignals::MidiEvent;
@@ -139,7 +140,8 @@ TEST (Torture, CreateAndDestroyWhileLoadsAreUnderWay)
 {
     TempFolder tmp;
     const auto file = sampleFile (tmp.dir);
-    for (int cycle = 0; cycle < 100; ++cycle)
+    constexpr int cycles = 100;
+    for (int cycle = 0; cycle < cycles; ++cycle)
     {
         auto p = std::make_unique<TolvaneTriggerProcessor>();
         p->prepareToPlay (cycle % 2 == 0 ? 48000.0 : 44100.0, 128);
@@ -147,60 +149,98 @@ TEST (Torture, CreateAndDestroyWhileLoadsAreUnderWay)
             p->loadSample (s, file);
         if (cycle % 3 == 0)
             p->handleUpdateNowIfNeeded();
+
+        if (cycle == cycles - 1)
+        {
+            // The last one is kept until its loads are over: each slot is
+            // loaded with the file or was never asked for, nothing half-way,
+            // and nothing left over from the instances closed before it.
+            ASSERT_TRUE (settleLoads (*p));
+            for (int s = 0; s < kNumSlots; ++s)
+            {
+                SCOPED_TRACE (s);
+                const auto info = p->getSlotInfo (s);
+                EXPECT_FALSE (info.loading);
+                EXPECT_EQ (info.loaded, s < 3);
+                EXPECT_EQ (info.path, s < 3 ? file.getFullPathName() : juce::String());
+                EXPECT_TRUE (info.error.isEmpty());
+            }
+            EXPECT_EQ (p->getRetiredSampleCount(), 0u);
+        }
     }
-    SUCCEED();
 }
 
 TEST (Torture, TenMinutesOfHitsStayBoundedAndDeterministic)
 {
-    auto render = [] (std::vector<MidiEvent>& midi, long& heapGrowth, int& pending)
+    // What the processor holds can only grow through the heap calls it makes
+    // while processing; those are counted on the processing thread alone, so
+    // the test's own growing list of events is not in the figure.
+    struct Figures
+    {
+        long allocations = 0, frees = 0;
+        int mostPending = 0;
+    };
+    auto render = [] (std::vector<MidiEvent>& midi, Figures& f)
     {
         ProcessorHarness h;
         auto& p = *h.proc;
         p.prepareToPlay (48000.0, 512);
-        h.set (ParamIds::noteLen, 500.0f); // notes overlap: ten at a time are pending
+        h.set (ParamIds::noteLen, 500.0f);
         h.set (ParamIds::retrigger, 20.0f);
 
-        // One second of hits every 50 ms, played six hundred times.
-        const auto second = testsignals::clickTrain (2, 48000, everyNSamples (48000, 2400, 7), 0.9f);
+        // One second of hits every 50 ms, played six hundred times. The note
+        // moves on with every hit over twelve keys, so the 500 ms notes overlap
+        // on different keys: ten at a time are pending.
+        constexpr int spacing = 2400, first = 7;
+        const auto second = testsignals::clickTrain (2, 48000, everyNSamples (48000, spacing, first), 0.9f);
         juce::AudioBuffer<float> block (2, 512);
         juce::MidiBuffer buffer;
         buffer.ensureSize (8192);
         int64_t pos = 0;
-        size_t heapBefore = 0;
-        pending = 0;
         for (int s = 0; s < 600; ++s)
         {
-            if (s == 10)
-                heapBefore = mallinfo2().uordblks;
             for (int i = 0; i < 48000; i += 512)
             {
                 const int n = std::min (512, 48000 - i);
+                const int hit = (i - first + spacing - 1) / spacing; // the one hit a block can hold
+                if (first + hit * spacing < i + n)
+                    h.set (ParamIds::note, (float) (40 + (s * 20 + hit) % 12));
                 block.setSize (2, n, false, false, true);
                 for (int ch = 0; ch < 2; ++ch)
                     block.copyFrom (ch, 0, second, ch, i, n);
                 buffer.clear();
-                p.processBlock (block, buffer);
+                {
+                    alloccount::Scope scope;
+                    p.processBlock (block, buffer);
+                    f.allocations += scope.counts().allocations;
+                    f.frees += scope.counts().frees;
+                }
                 for (const auto m : buffer)
                     midi.push_back ({ pos + m.samplePosition, m.data[0], m.data[1], m.data[2] });
-                pending = std::max (pending, (int) p.getPendingNoteOffCount());
+                f.mostPending = std::max (f.mostPending, (int) p.getPendingNoteOffCount());
                 pos += n;
             }
         }
-        heapGrowth = (long) mallinfo2().uordblks - (long) heapBefore;
         EXPECT_EQ (p.hitCount.load(), 600 * 20);
         EXPECT_EQ (p.blockCounter.load(), 600 * 94);
     };
 
     std::vector<MidiEvent> first, second;
-    long growthA = 0, growthB = 0;
-    int pendingA = 0, pendingB = 0;
-    render (first, growthA, pendingA);
-    render (second, growthB, pendingB);
+    Figures a, b;
+    render (first, a);
+    render (second, b);
 
-    EXPECT_LE (pendingA, 11);
-    EXPECT_LT (growthA, 1 << 20); // no creeping allocation over ten minutes
+    for (const auto* f : { &a, &b })
+    {
+        EXPECT_EQ (f->allocations, 0); // nothing creeps in over ten minutes
+        EXPECT_EQ (f->frees, 0);
+        EXPECT_EQ (f->mostPending, 10); // bounded by the note length, not by the running time
+    }
+    EXPECT_EQ (a.mostPending, b.mostPending);
     ASSERT_EQ (first.size(), second.size());
+    expectValidMidiStream (first);
+    EXPECT_EQ (noteOnsOf (first).size(), (size_t) (600 * 20));
+    EXPECT_EQ (noteOffsOf (first).size(), (size_t) (600 * 20 - 10)); // the last ten still sound at the end
     for (size_t i = 0; i < first.size(); ++i)
     {
         ASSERT_EQ (first[i].sample, second[i].sample) << i;

@@ -72,7 +72,7 @@ TEST (BandAnalyser, BandsAreUnityGainBandPassesWithQ22)
     a.prepare (sr);
     for (int k = 0; k < 12; ++k)
     {
-        const auto& s = a.bands[(size_t) k];
+        const auto s = a.band (k);
         const double fc = BandAnalyser::centreFrequency (k, sr);
         EXPECT_NEAR (gainAt (s, fc, sr), 1.0, 1.0e-9) << k;
 
@@ -86,6 +86,52 @@ TEST (BandAnalyser, BandsAreUnityGainBandPassesWithQ22)
         }
         EXPECT_EQ (s.b1, 0.0);
         EXPECT_EQ (s.b2, -s.b0);
+    }
+}
+
+TEST (BandAnalyser, LanesComputeWhatTwelveSectionsComputeToTheBit)
+{
+    // Twelve plain sections, designed as the bands are and run one sample at a
+    // time, over noise at every rate the host may use: the lanes' states and
+    // the energies summed from their outputs must agree to the last bit.
+    for (const double sr : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (sr);
+        BandAnalyser a;
+        a.prepare (sr);
+        std::array<Biquad, 12> sections;
+        std::array<double, 12> energy {};
+        for (int k = 0; k < 12; ++k)
+        {
+            designBiquad (sections[(size_t) k], sr, BandAnalyser::centreFrequency (k, sr), BandAnalyser::bandQ, BiquadType::BandPass);
+            const auto lane = a.band (k);
+            const auto& s = sections[(size_t) k];
+            ASSERT_TRUE (lane.b0 == s.b0 && lane.b1 == s.b1 && lane.b2 == s.b2 && lane.a1 == s.a1 && lane.a2 == s.a2) << k;
+            ASSERT_TRUE (lane.z1 == 0.0 && lane.z2 == 0.0) << k;
+        }
+
+        std::mt19937 rng (7);
+        std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+        a.start();
+        for (int i = 0; i < 20000; ++i)
+        {
+            const float x = d (rng) * (i % 5000 < 2500 ? 1.0f : 1.0e-3f);
+            a.push (x);
+            for (size_t k = 0; k < 12; ++k)
+            {
+                const float y = sections[k].process (x);
+                energy[k] += (double) y * (double) y;
+            }
+            if (i % 997 == 0 || i == 19999)
+                for (int k = 0; k < 12; ++k)
+                {
+                    const auto lane = a.band (k);
+                    ASSERT_EQ (lane.z1, sections[(size_t) k].z1) << "band " << k << ", sample " << i;
+                    ASSERT_EQ (lane.z2, sections[(size_t) k].z2) << "band " << k << ", sample " << i;
+                }
+        }
+        for (size_t k = 0; k < 12; ++k)
+            EXPECT_EQ (a.bandEnergy[k], energy[k]) << "band " << k;
     }
 }
 

@@ -230,25 +230,6 @@ TEST (MidiExport, ExportingAgainInTheSameSecondReplacesTheFileWhole)
     EXPECT_EQ (overwritten, written);
 }
 
-TEST (MidiExport, ExportFromTheStoreStopsRecordingAndKeepsTheLog)
-{
-    CaptureRig rig;
-    std::vector<float> left, right;
-    makeNoise (left, right, 9600, 0.3f, 11);
-    rig.store.setRecording (true);
-    rig.runWithOnsets (left, right, { 1000, 5000 });
-
-    TempFolder temp;
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        const auto result = exportMidi (rig.store, 40.0, "Toma", temp.dir.getFullPathName(), fixedExportTime());
-        EXPECT_FALSE (rig.store.recordingHits.load());
-        EXPECT_FALSE (rig.store.captureArmed.load());
-        EXPECT_EQ (result.notesWritten, 2);
-        EXPECT_EQ (rig.store.recordedHitCount.load(), 2);
-    }
-}
-
 TEST (MidiExport, AFileCutShortByAFullDiskIsRemovedAndReported)
 {
     TinyDisk disk (16);

@@ -58,9 +58,28 @@ TEST (OnsetDetector, CoefficientsBeforeAndAfterPrepare)
     EXPECT_FLOAT_EQ (d.slowAttack, 0.003f);
     EXPECT_FLOAT_EQ (d.slowRelease, 0.0004f);
 
-    d.prepare (48000.0);
-    EXPECT_NEAR (d.fastAttack, 1.0 - std::exp (-1.0 / (48000.0 * 0.00005)), 1.0e-6);
-    EXPECT_NEAR (d.slowRelease, 1.0 - std::exp (-1.0 / (48000.0 * 0.06)), 1.0e-7);
+    // 1 - e^(-1 / (rate x time constant)) for 0.05 ms, 1.5 ms, 8 ms and 60 ms,
+    // worked out beforehand (at 48 kHz the fast attack is the 0.341 by which a
+    // lone sample lifts the fast envelope). Single precision leaves the slow
+    // ones, which are 1 minus a number close to 1, a few parts in 10^4 off.
+    struct Case
+    {
+        double rate;
+        float fastAttack, fastRelease, slowAttack, slowRelease;
+    };
+    const Case cases[] = {
+        { 44100.0, 0.364609f, 0.01500347f, 0.002830454f, 0.0003778575f },
+        { 48000.0, 0.3407594f, 0.01379288f, 0.002600779f, 0.0003471619f },
+        { 96000.0, 0.1880637f, 0.006920388f, 0.001301236f, 0.000173596f },
+    };
+    for (const auto& c : cases)
+    {
+        d.prepare (c.rate);
+        EXPECT_NEAR (d.fastAttack, c.fastAttack, 1.0e-6f * c.fastAttack) << c.rate;
+        EXPECT_NEAR (d.fastRelease, c.fastRelease, 1.0e-5f * c.fastRelease) << c.rate;
+        EXPECT_NEAR (d.slowAttack, c.slowAttack, 5.0e-5f * c.slowAttack) << c.rate;
+        EXPECT_NEAR (d.slowRelease, c.slowRelease, 5.0e-4f * c.slowRelease) << c.rate;
+    }
 }
 
 TEST (OnsetDetector, SingleImpulseIsReportedScanSamplesLaterWithItsPeak)

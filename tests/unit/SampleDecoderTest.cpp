@@ -3,6 +3,9 @@
 #include "common/Signals.h"
 #include "processor/SampleDecoder.h"
 
+#include <future>
+#include <thread>
+
 using testsignals::TempFolder;
 using testsignals::writeWav;
 
@@ -67,6 +70,53 @@ TEST (SampleDecoder, LengthsChannelsAndResampling)
     EXPECT_NEAR (crossings, 2 * 1000 * 46000 / 48000, 2);
 }
 
+TEST (SampleDecoder, ResampledSineKeepsItsLevelAndFrequency)
+{
+    // The sine fitted to the decoded audio at the sine's own frequency, by
+    // least squares over all but the edges: a wrong speed smears the fit, a
+    // wrong gain shows in its amplitude, and what the fit leaves over is the
+    // interpolator's own error.
+    TempFolder tmp;
+    struct Case
+    {
+        double fileRate, hostRate, frequency;
+    };
+    const Case cases[] = { { 96000.0, 48000.0, 1000.0 }, { 44100.0, 48000.0, 1000.0 }, { 48000.0, 44100.0, 3000.0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string ((int) c.fileRate) + " -> " + std::to_string ((int) c.hostRate));
+        const auto file = tmp.dir.getChildFile ("tone.wav");
+        ASSERT_TRUE (writeWav (file, sine (1, (int) c.fileRate, c.fileRate, c.frequency), c.fileRate, 32));
+        const auto d = decodeSampleFile (file.getFullPathName(), c.hostRate);
+        ASSERT_NE (d.sample, nullptr);
+        const auto& b = d.sample->buffer;
+
+        const double w = 2.0 * M_PI * c.frequency / c.hostRate;
+        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+        const int first = 100, last = b.getNumSamples() - 100;
+        for (int i = first; i < last; ++i)
+        {
+            const double si = std::sin (w * i), ci = std::cos (w * i), y = b.getSample (0, i);
+            ss += si * si;
+            sc += si * ci;
+            cc += ci * ci;
+            ys += y * si;
+            yc += y * ci;
+        }
+        const double det = ss * cc - sc * sc;
+        const double a = (ys * cc - yc * sc) / det, q = (yc * ss - ys * sc) / det;
+        EXPECT_NEAR (std::hypot (a, q), 0.5, 0.005);
+
+        double worst = 0.0;
+        for (int i = first; i < last; ++i)
+            worst = std::max (worst, std::abs (b.getSample (0, i) - (a * std::sin (w * i) + q * std::cos (w * i))));
+        EXPECT_LT (worst, 0.005);
+        // The phase is the interpolator's delay of two source samples, no more.
+        const double delay = -std::atan2 (q, a) / w;
+        EXPECT_NEAR (delay, 2.0 * c.hostRate / c.fileRate, 0.05);
+    }
+}
+
 TEST (SampleDecoder, Failures)
 {
     TempFolder tmp;
@@ -90,6 +140,57 @@ TEST (SampleDecoder, Failures)
         const auto d = decodeSampleFile (path, 48000.0);
         EXPECT_EQ (d.sample, nullptr) << path;
         EXPECT_EQ (d.error, message) << path;
+    }
+}
+
+TEST (SampleDecoder, AFrameWiderThanTheReaderCanTakeIsRefused)
+{
+    // A WAV header claiming 4000 channels of 16 bits: 8000 bytes a frame, more
+    // than the framework's reader gets through (it would loop for ever). 2000
+    // channels fit and load their first two.
+    TempFolder tmp;
+    struct Case
+    {
+        int channels;
+        bool loads;
+    };
+    for (const auto& c : { Case { 4000, false }, Case { 2000, true } })
+    {
+        SCOPED_TRACE (c.channels);
+        const int frameBytes = c.channels * 2, frames = 4;
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        wav.writeInt (36 + frameBytes * frames);
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (16);
+        wav.writeShort (1);
+        wav.writeShort ((short) c.channels);
+        wav.writeInt (48000);
+        wav.writeInt (48000 * frameBytes);
+        wav.writeShort ((short) frameBytes);
+        wav.writeShort (16);
+        wav.write ("data", 4);
+        wav.writeInt (frameBytes * frames);
+        for (int i = 0; i < frameBytes * frames / 2; ++i)
+            wav.writeShort (8192);
+        const auto file = tmp.dir.getChildFile ("wide.wav");
+        ASSERT_TRUE (file.replaceWithData (wav.getData(), wav.getDataSize()));
+
+        // On a thread of its own, so that a decode that never ends fails the
+        // test at the deadline instead of holding it.
+        std::packaged_task<DecodedSample()> task ([path = file.getFullPathName()] { return decodeSampleFile (path, 48000.0); });
+        auto result = task.get_future();
+        std::thread (std::move (task)).detach();
+        ASSERT_EQ (result.wait_for (std::chrono::seconds (10)), std::future_status::ready) << "the decode never ended";
+        const auto d = result.get();
+        EXPECT_EQ (d.sample != nullptr, c.loads);
+        EXPECT_EQ (d.error, c.loads ? juce::String() : juce::String ("Formato no soportado"));
+        if (d.sample != nullptr)
+        {
+            EXPECT_EQ (d.sample->buffer.getNumChannels(), 2);
+            EXPECT_EQ (d.sample->buffer.getNumSamples(), frames);
+            EXPECT_FLOAT_EQ (d.sample->buffer.getSample (1, 3), 0.25f);
+        }
     }
 }
 

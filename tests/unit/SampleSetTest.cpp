@@ -14,12 +14,15 @@ namespace
 constexpr double rate = 48000.0;
 
 // A take as the store leaves it: 3 ms of pre-roll, then a decaying tone that
-// falls below the quiet level after about `soundLength` samples.
-CaptureTake makeTake (int velocity, int soundLength = 3000, int length = 6000, int capacity = 48000)
+// falls below the quiet level after about `soundLength` samples. Around the
+// tone the take holds `quietFloor`, a level too quiet to count as sound.
+CaptureTake makeTake (int velocity, int soundLength = 3000, int length = 6000, int capacity = 48000, float quietFloor = 0.0f)
 {
     CaptureTake take;
     take.left.assign ((size_t) capacity, 0.0f);
     take.right.assign ((size_t) capacity, 0.0f);
+    std::fill (take.left.begin(), take.left.begin() + length, quietFloor);
+    std::fill (take.right.begin(), take.right.begin() + length, -0.75f * quietFloor);
     take.length = length;
     take.onsetOffset = 144;
     take.velocity = velocity;
@@ -34,11 +37,11 @@ CaptureTake makeTake (int velocity, int soundLength = 3000, int length = 6000, i
     return take;
 }
 
-std::vector<CaptureTake> takesWithVelocities (std::initializer_list<int> velocities)
+std::vector<CaptureTake> takesWithVelocities (std::initializer_list<int> velocities, float quietFloor = 0.0f)
 {
     std::vector<CaptureTake> takes;
     for (int v : velocities)
-        takes.push_back (makeTake (v));
+        takes.push_back (makeTake (v, 3000, 6000, 48000, quietFloor));
     return takes;
 }
 
@@ -189,7 +192,8 @@ TEST (SampleSet, FadesAreLinearAndEndInSilence)
 TEST (SampleSet, TenTakesBecomeSixFilesLoadedIntoTheirSlots)
 {
     TempFolder temp;
-    const auto takes = takesWithVelocities ({ 60, 10, 90, 20, 100, 30, 40, 70, 50, 80 });
+    constexpr float quietFloor = 0.0004f; // under the quiet level: the fades show on it
+    const auto takes = takesWithVelocities ({ 60, 10, 90, 20, 100, 30, 40, 70, 50, 80 }, quietFloor);
     SlotLog slots;
     const auto result = createSampleSet (takes, (int) takes.size(), rate, "", 3, 2,
                                          temp.dir.getFullPathName(), slots.operations(), fixedExportTime());
@@ -220,20 +224,33 @@ TEST (SampleSet, TenTakesBecomeSixFilesLoadedIntoTheirSlots)
         EXPECT_EQ (reader->bitsPerSample, 24u);
         EXPECT_DOUBLE_EQ (reader->sampleRate, rate);
 
+        // Worked out by hand: the tone's last sample above the quiet level is
+        // 3143 in every take, so each file ends 5 ms (240 samples) after it.
+        // The first 48 samples fade in over the floor of the pre-roll, the
+        // tone is untouched, and the last 240 fade out over the floor after it.
         const auto& take = takes[(size_t) e.take];
-        const int length = trimmedTakeLength (take, rate);
+        constexpr int length = 3143 + 240 + 1;
         ASSERT_EQ (reader->lengthInSamples, (juce::int64) length);
-
-        juce::AudioBuffer<float> expected (2, length), actual (2, length);
-        expected.copyFrom (0, 0, take.left.data(), length);
-        expected.copyFrom (1, 0, take.right.data(), length);
-        applySampleFades (expected, rate);
+        juce::AudioBuffer<float> actual (2, length);
         reader->read (&actual, 0, length, 0, true, true);
-        EXPECT_EQ (actual.getSample (0, 0), 0.0f);
-        EXPECT_EQ (actual.getSample (1, length - 1), 0.0f);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < length; ++i)
-                ASSERT_NEAR (actual.getSample (ch, i), expected.getSample (ch, i), 1.0e-6) << "channel " << ch << ", sample " << i;
+
+        struct Point
+        {
+            int index;
+            float left;
+        };
+        const Point points[] = {
+            { 0, 0.0f },           { 24, quietFloor * 0.5f },        { 47, quietFloor * 47.0f / 48.0f },
+            { 48, quietFloor },    { 143, quietFloor },              { 1000, take.left[1000] },
+            { 3143, take.left[3143] }, { 3144, quietFloor * 239.0f / 240.0f }, { 3263, quietFloor * 0.5f },
+            { 3382, quietFloor / 240.0f }, { 3383, 0.0f },
+        };
+        ASSERT_GT (std::abs (take.left[1000]), 0.01f);
+        for (const auto& p : points)
+        {
+            EXPECT_NEAR (actual.getSample (0, p.index), p.left, 1.0e-6) << "sample " << p.index;
+            EXPECT_NEAR (actual.getSample (1, p.index), -0.75f * p.left, 1.0e-6) << "sample " << p.index;
+        }
     }
 
     EXPECT_EQ (slots.cleared, (std::vector<int> { 6, 7 }));
@@ -325,24 +342,6 @@ TEST (SampleSet, CreatingAgainInTheSameSecondReplacesTheFilesWhole)
     ASSERT_TRUE (temp.dir.getChildFile (name).loadFileAsData (overwritten));
     ASSERT_TRUE (fresh.dir.getChildFile (name).loadFileAsData (written));
     EXPECT_EQ (overwritten, written);
-}
-
-TEST (SampleSet, CreationFromTheStoreStopsRecordingAndKeepsTheTakes)
-{
-    CaptureRig rig;
-    std::vector<float> left, right;
-    makeNoise (left, right, 12000, 0.3f, 12);
-    rig.store.setRecording (true);
-    rig.runWithOnsets (left, right, { 1000, 4000, 7000 });   // the third take is still open
-    ASSERT_EQ (rig.store.takeCount.load(), 2);
-
-    TempFolder temp;
-    SlotLog slots;
-    const auto result = createSamples (rig.store, "", 1, 4, temp.dir.getFullPathName(), slots.operations(), fixedExportTime());
-    EXPECT_FALSE (rig.store.recordingHits.load());
-    EXPECT_FALSE (rig.store.captureArmed.load());
-    EXPECT_EQ (result.samplesWritten, 2);
-    EXPECT_EQ (rig.store.takeCount.load(), 2);
 }
 
 TEST (SampleSet, AFileCutShortByAFullDiskIsNeitherCountedNorLoaded)

@@ -88,28 +88,36 @@ TEST (VoiceEngine, SlotChoiceRoundRobinAndRanges)
 
 TEST (VoiceEngine, OffsetsTuningAndInterpolation)
 {
+    // A ramp shows where the voice reads; a parabola shows how it reads between
+    // samples: the four-point Hermite curve follows a parabola exactly, where a
+    // straight line between neighbours misses it by up to a quarter.
     const auto r = ramp (4000);
-    auto slots = slotsFor ({ &r });
+    TestSample parabola;
+    for (int i = 0; i < 4000; ++i)
+        parabola.left.push_back ((float) i * (float) i);
 
     struct Case
     {
         const char* what;
+        const TestSample* sample;
         double offsetSamples;
         float tune;
         int silentSamples;
-        float firstValue;
-        float step;
+        double firstPosition; // where the first sounding sample reads
+        double step;          // source samples per output sample
     };
     const Case cases[] = {
-        { "no offset plays from the start", 0.0, 0.0f, 0, 0.0f, 1.0f },
-        { "+10 ms at 48 kHz waits 480 samples", 480.0, 0.0f, 480, 0.0f, 1.0f },
-        { "-10 ms with +12 semitones skips 960 source samples", -480.0, 12.0f, 0, 960.0f, 2.0f },
-        { "-12 semitones reads at half speed", 0.0, -12.0f, 0, 0.0f, 0.5f },
+        { "no offset plays from the start", &r, 0.0, 0.0f, 0, 0.0, 1.0 },
+        { "+10 ms at 48 kHz waits 480 samples", &r, 480.0, 0.0f, 480, 0.0, 1.0 },
+        { "-10 ms with +12 semitones skips 960 source samples", &r, -480.0, 12.0f, 0, 960.0, 2.0 },
+        { "-12 semitones reads at half speed", &parabola, 0.0, -12.0f, 0, 0.0, 0.5 },
+        { "+7 semitones reads between samples", &parabola, 0.0, 7.0f, 0, 0.0, 1.4983070768766815 },
     };
 
     for (const auto& c : cases)
     {
         VoiceEngine engine;
+        auto slots = slotsFor ({ c.sample });
         slots[0].tuneSemitones = c.tune;
         auto settings = fullGain();
         settings.offsetSamples = c.offsetSamples;
@@ -127,14 +135,28 @@ TEST (VoiceEngine, OffsetsTuningAndInterpolation)
             engine.render (l, rr);
             out.push_back (l);
         }
-        EXPECT_NEAR (out[0], c.firstValue, 1.0e-3f) << c.what;
-        EXPECT_NEAR (out[10], c.firstValue + 10.0f * c.step, 1.0e-3f) << c.what; // Hermite keeps a straight line straight
+        for (int k : { 0, 1, 2, 3, 10, 11, 19 })
+        {
+            const double position = c.firstPosition + k * c.step;
+            if (c.sample == &parabola && position < 1.0)
+                continue; // the first interval repeats sample 0 as the one before it
+            const double expected = c.sample == &r ? position : position * position;
+            EXPECT_NEAR (out[(size_t) k], expected, 2.0e-3) << c.what << ", output sample " << k;
+        }
     }
 
-    // Between samples the curve passes through neighbours exactly at integer positions.
+    // Worked by hand from the four neighbours, clamped at both ends. A straight
+    // line between neighbours gives 0.5, 0, -0.25 and 0.5 at the positions
+    // between samples; only the integer positions agree.
     const float s[] = { 0.0f, 1.0f, -1.0f, 0.5f };
-    EXPECT_EQ (VoiceEngine::hermite (s, 4, 2.0), -1.0f);
-    EXPECT_NEAR (VoiceEngine::hermite (s, 4, 1.5), 0.0f, 0.2f);
+    struct Point
+    {
+        double position;
+        float value;
+    };
+    const Point points[] = { { 0.5, 0.625f }, { 1.5, -0.03125f }, { 2.5, -0.375f }, { 2.0, -1.0f }, { 3.0, 0.5f }, { 1.25, 0.62890625f } };
+    for (const auto& p : points)
+        EXPECT_FLOAT_EQ (VoiceEngine::hermite (s, 4, p.position), p.value) << p.position;
 }
 
 TEST (VoiceEngine, GainVelocitySensitivityAndPolarity)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+// Waiting for something another thread or the message loop does. A test waits
+// for the event itself, never for a fixed time: a slow machine then only takes
+// longer, and an event that never comes fails the test at the deadline instead
+// of passing it unseen.
+namespace testsignals
+{
+constexpr int defaultDeadlineMs = 10000;
+
+// Polls `condition` until it holds; false when `deadlineMs` passed first.
+inline bool waitFor (const std::function<bool()>& condition, int deadlineMs = defaultDeadlineMs)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) deadlineMs)
+            return false;
+        juce::Thread::sleep (1);
+    }
+}
+
+// Runs the message loop (timers, asynchronous updates) until `condition`
+// holds; false when `deadlineMs` passed first.
+inline bool runMessagesUntil (const std::function<bool()>& condition, int deadlineMs = defaultDeadlineMs)
+{
+    auto* mm = juce::MessageManager::getInstance();
+    const auto start = juce::Time::getMillisecondCounter();
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) deadlineMs)
+            return false;
+        mm->runDispatchLoopUntil (5);
+    }
+}
+} // namespace testsignals
