@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/EditorTexts.h"
+#include "editor/TolvaneTooltips.h"
 #include "processor/TolvaneTriggerProcessor.h"
 #include "widgets/FingerprintView.h"
 #include "widgets/HitReadout.h"
@@ -81,6 +82,8 @@ public:
     const std::vector<juce::Component*>& getAdvancedOnly() const noexcept { return advancedOnly; }
     const juce::String& getLastExportPath() const noexcept { return lastExportPath; }
     const juce::String& getExportMessage() const noexcept { return exportMessage; }
+
+    const TolvaneTooltips& getTooltips() const noexcept { return tooltips; }
 
     // Where the language switch sits: 60 x 17, centred in the bottom 22 px.
     juce::Rectangle<int> languageSwitchArea() const noexcept;
@@ -232,8 +235,8 @@ private:
     double filterCurveUntilMs = 0.0;
     float readoutFlash = 0.0f;
 
-    // The hover-tip registry (TolvaneTooltips) joins here, as the last member:
-    // its entries refer to the controls above, which must outlive it.
+    // Last: its entries refer to the controls above, which must outlive it.
+    TolvaneTooltips tooltips { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneTriggerEditor)
 };
