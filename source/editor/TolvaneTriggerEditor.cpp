@@ -212,13 +212,6 @@ void TolvaneTriggerEditor::setupSlots()
     }
 }
 
-void TolvaneTriggerEditor::setupSlotInteraction()
-{
-    // Slot interaction joins here: a click on a slot button opens the file
-    // chooser and a right click the slot menu, the value boxes become
-    // editable and commit what is typed into the processor.
-}
-
 void TolvaneTriggerEditor::setupOutputColumn()
 {
     outputTrimFader.setSliderStyle (juce::Slider::LinearVertical);
@@ -424,15 +417,4 @@ TolvaneTriggerEditor::LayoutAreas TolvaneTriggerEditor::getLayoutAreas() const
 {
     return { headerArea,  brandArea,       scopeArea,   detectionArea, velocityArea, midiOutArea,
              playerArea,  outputArea,      fingerprintArea, captureArea, hintArea, slotCaptionAreas };
-}
-
-//==============================================================================
-bool TolvaneTriggerEditor::isInterestedInFileDrag (const juce::StringArray&)
-{
-    // Dropping samples on the slots comes with the slot interaction.
-    return false;
-}
-
-void TolvaneTriggerEditor::filesDropped (const juce::StringArray&, int, int)
-{
 }

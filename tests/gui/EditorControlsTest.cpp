@@ -225,7 +225,9 @@ protected:
             {
                 auto* label = dynamic_cast<juce::Label*> (c);
                 ASSERT_NE (label, nullptr);
-                EXPECT_EQ (label->getText(), row.text);
+                // Status labels without a text in the table are written by the refresh.
+                if (row.text.isNotEmpty())
+                    EXPECT_EQ (label->getText(), row.text);
                 break;
             }
             case Kind::textField:
