@@ -9,7 +9,10 @@
 #include "demo/DemoTrack.h"
 #include "editor/TolvaneTriggerEditor.h"
 #include "gui/SettingsHome.h"
+#include "host/EditorScreenshot.h"
+#include "widgets/HitReadout.h"
 #include "widgets/TolvaneColours.h"
+#include "widgets/TolvaneLookAndFeel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -34,20 +37,36 @@ juce::File writeSample (const juce::File& file)
     return file;
 }
 
-// Where slot 1 lies in the common mode's default layout: the same window
+// Where a control lies in the common mode's default layout: the same window
 // built in-process, at the size the host shows.
-juce::Rectangle<int> slot1Bounds()
+juce::Rectangle<int> boundsInCommonLayout (const juce::String& id)
 {
     TolvaneTriggerProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    return editor->findChildWithID ("slot1")->getBounds();
+    return editor->findChildWithID (id)->getBounds();
+}
+
+// The largest difference of one colour channel between two pictures of the
+// same size.
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = juce::jmax (largest, std::abs ((int) p.getRed() - (int) q.getRed()),
+                                  std::abs ((int) p.getGreen() - (int) q.getGreen()),
+                                  std::abs ((int) p.getBlue() - (int) q.getBlue()));
+        }
+    return largest;
 }
 } // namespace
 
 TEST (HostLiveWindow, ASlotFlashesWhenItsSamplePlays)
 {
     gui::ScopedSettingsHome home;
-    const auto slotArea = slot1Bounds();
+    const auto slotArea = boundsInCommonLayout ("slot1");
     ASSERT_FALSE (slotArea.isEmpty());
 
     auto plugin = loadBuiltPlugin (rate, samplesPerBlock);
@@ -97,4 +116,56 @@ TEST (HostLiveWindow, ASlotFlashesWhenItsSamplePlays)
     EXPECT_TRUE (flashed) << "brightest red in slot 1: " << brightestRed << " after " << blocks << " blocks";
 
     window.reset();
+}
+
+TEST (HostLiveWindow, TheReadoutCountsTheHitsTheHostReceivedAsMidi)
+{
+    gui::ScopedSettingsHome home;
+    const auto readoutArea = boundsInCommonLayout ("readout");
+    ASSERT_FALSE (readoutArea.isEmpty());
+
+    auto plugin = loadBuiltPlugin (rate, samplesPerBlock);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (rate, samplesPerBlock);
+    juce::String error;
+    ASSERT_TRUE (setParameterFromText (*plugin, "threshold", "-24", error)) << error;
+
+    RenderResult result;
+    const auto shot = captureEditorAfterRender (*plugin, makeDemoTrack (rate, "snare").audio, nullptr, rate,
+                                                BlockPolicy {}, nullptr, false, result, error);
+    ASSERT_TRUE (shot.isValid()) << error;
+    const auto hits = noteOns (result.midi);
+    ASSERT_GE (hits.size(), 8u);
+
+    // The readout as it must look after those hits, painted here with the
+    // same widget and fonts, against the window's own pixels. Only the inside
+    // of the box: its rounded corners show the panel behind it.
+    const auto inside = juce::Rectangle<int> (readoutArea.getWidth(), readoutArea.getHeight()).reduced (8);
+    const auto windowReadout = shot.getClippedImage (readoutArea).getClippedImage (inside);
+
+    TolvaneLookAndFeel lookAndFeel (TolvaneAccent::product());
+    const auto painted = [&] (int hitCount)
+    {
+        HitReadout readout;
+        readout.setLookAndFeel (&lookAndFeel);
+        readout.setSize (readoutArea.getWidth(), readoutArea.getHeight());
+        ReadoutState state;
+        state.lastVelocity = hits.back().velocity;
+        state.noteName = "D2";
+        state.hitCount = hitCount;
+        readout.update (state);
+        juce::Image image (juce::Image::ARGB, readoutArea.getWidth(), readoutArea.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (TolvaneColours::panel);
+            readout.paintEntireComponent (g, false);
+        }
+        readout.setLookAndFeel (nullptr);
+        return image.getClippedImage (inside);
+    };
+
+    const int count = (int) hits.size();
+    const int same = largestDifference (windowReadout, painted (count));
+    EXPECT_LE (same, 40) << count << " hits as MIDI";
+    EXPECT_GT (largestDifference (windowReadout, painted (count + 1)), same + 60) << "the count must show in the picture";
 }
