@@ -80,3 +80,44 @@ inline constexpr const char* hardSlotCaption = "MUESTRA 2: GOLPES FUERTES";
 // The brand line after the logos.
 inline constexpr const char* brandWord = "TRIGGER";
 } // namespace EditorTexts
+
+// What the refresh writes: button texts while a command runs and the status
+// lines. Numbers are put in between by the refresh.
+namespace StatusTexts
+{
+inline constexpr const char* cancelCalibration = "CANCELAR (";
+inline constexpr const char* calibrationListening = "Toca de suave a fuerte: va midiendo el piso y el golpe mas fuerte.";
+inline constexpr const char* calibrationNotYet = "Toca unos 6 s (suave a fuerte) y ajusta Threshold y Max Level solo.";
+inline constexpr const char* calibrationNoHits = "No oi golpes: sube el nivel de entrada o toca mas fuerte.";
+
+inline constexpr const char* closeLearning = "CERRAR (";
+inline constexpr const char* learningNow = "Aprendiendo: toca solo este instrumento (cierra sola a los 24).";
+inline constexpr const char* noFingerprint = "Sin huella.";
+
+inline constexpr const char* stopRecording = "PARAR (";
+inline constexpr const char* recordingNow = "GRABANDO...\n";
+inline constexpr const char* nothingRecorded = "Sin golpes grabados. Apreta GRABAR GOLPES y toca (o pasa tu pista).";
+inline constexpr const char* noAudioTakes = "Sin tomas de audio";
+
+inline constexpr const char* midiInNote = "MIDI IN: NOTA ";
+inline constexpr const char* midiInAll = "MIDI IN: TODAS";
+
+inline constexpr const char* modeHintAdvanced[] = {
+    "Solo MIDI: manda notas con velocity a lo que sigue en la cadena (un sampler). Para sonar sin otro plugin, "
+    "elegi Reforzar o Reemplazar y carga muestras.",
+    "Reforzar: el audio original suena junto con la muestra de la capa que corresponde a la fuerza del golpe. "
+    "Con ALINEAR ORIGINAL coinciden en tiempo.",
+    "Reemplazar: se silencia el original y suena solo la muestra. Varias muestras con el mismo rango de velocity "
+    "se turnan (round-robin).",
+};
+inline constexpr const char* modeHintCommon[] = {
+    "Solo MIDI: manda notas con velocity a lo que sigue en la cadena.",
+    "Reforzar: suena el original junto con la muestra.",
+    "Reemplazar: suena solo la muestra.",
+};
+inline constexpr const char* modeHintDropSamples =
+    "\nArrastra un archivo a cada muestra: la 1 suena con los golpes suaves y la 2 con los fuertes.";
+
+inline constexpr const char* advancedActive = "AVANZADO ACTIVO (";
+inline constexpr const char* slotsGainTune = "Gain / afinacion de muestras";
+} // namespace StatusTexts

@@ -1,5 +1,6 @@
 #include "editor/TolvaneTriggerEditor.h"
 
+#include "editor/TipTexts.h"
 #include "widgets/TolvaneLogo.h"
 
 // Every control carries a component ID: its parameter ID where it is bound to
@@ -211,13 +212,6 @@ void TolvaneTriggerEditor::setupSlots()
     }
 }
 
-void TolvaneTriggerEditor::setupSlotInteraction()
-{
-    // Slot interaction joins here: a click on a slot button opens the file
-    // chooser and a right click the slot menu, the value boxes become
-    // editable and commit what is typed into the processor.
-}
-
 void TolvaneTriggerEditor::setupOutputColumn()
 {
     outputTrimFader.setSliderStyle (juce::Slider::LinearVertical);
@@ -268,9 +262,41 @@ void TolvaneTriggerEditor::discardStaleMonitorData()
 
 void TolvaneTriggerEditor::registerTooltips()
 {
-    // The hover-tip registry joins here: it adds its language switch to the
-    // window (resized() places it by its name, "language") and registers the
-    // tip of every control.
+    // resized() places the switch by its name, "language".
+    tooltips.getSwitch().setComponentID ("language");
+    addAndMakeVisible (tooltips.getSwitch());
+
+    // In the order of TipKey; a knob's tip goes on its slider, not its caption.
+    juce::SettableTooltipClient* const named[] = {
+        &scope, &readout,
+        &thresholdKnob.slider, &maxLevelKnob.slider, &scanKnob.slider, &retriggerKnob.slider,
+        &lowCutKnob.slider, &highCutKnob.slider, &onsetKnob.slider, &listenButton, &calibrateButton,
+        &minVelKnob.slider, &maxVelKnob.slider, &curveKnob.slider, &fixedVelButton,
+        &noteKnob.slider, &channelKnob.slider, &noteLenKnob.slider,
+        &learnButton, &clearFingerprintButton, &rejectBleedButton, &matchKnob.slider, &fpWindowKnob.slider,
+        &fingerprintView,
+        &recordButton, &createSamplesButton, &exportMidiButton, &clearAllButton, &revealFolderButton,
+        &namePrefixEditor, &capLengthKnob.slider, &capLayersKnob.slider, &capRRKnob.slider,
+        &midiOnlyButton, &reinforceButton, &replaceButton, &sampleLevelKnob.slider, &origLevelKnob.slider,
+        &velSensKnob.slider, &sampleOffsetKnob.slider, &alignButton, &chokeButton, &polarityButton, &midiInButton,
+        &modeButton, &showAdvancedButton, &outputTrimFader, &bypassToggle,
+    };
+    static_assert (std::size (named) == (size_t) numTipKeys, "one control per tip, in the tips' order");
+
+    for (const auto key : allTipKeys)
+        tooltips.add (*named[(size_t) key], tipEnglish (key), tipSpanish (key));
+
+    for (int slot = 0; slot < kNumSlots; ++slot)
+    {
+        const int n = slot + 1;
+        const std::pair<juce::SettableTooltipClient*, SlotTipKey> controls[] = {
+            { slotButtons[slot].get(), SlotTipKey::slotButton }, { &velLoLabels[slot], SlotTipKey::velLo },
+            { &velHiLabels[slot], SlotTipKey::velHi }, { &gainLabels[slot], SlotTipKey::gain },
+            { &tuneLabels[slot], SlotTipKey::tune },
+        };
+        for (const auto& [control, key] : controls)
+            tooltips.add (*control, slotTipEnglish (key, n), slotTipSpanish (key, n));
+    }
 }
 
 void TolvaneTriggerEditor::fillAdvancedOnly()
@@ -364,7 +390,7 @@ void TolvaneTriggerEditor::resized()
     // The language switch belongs to the hover-tip registry, which names it.
     for (auto* child : getChildren())
         if (child->getName() == "language")
-            child->setBounds (languageSwitchArea());
+            place (*child, languageSwitchArea());
 
     if (advanced)
         layoutAdvanced();
@@ -391,15 +417,4 @@ TolvaneTriggerEditor::LayoutAreas TolvaneTriggerEditor::getLayoutAreas() const
 {
     return { headerArea,  brandArea,       scopeArea,   detectionArea, velocityArea, midiOutArea,
              playerArea,  outputArea,      fingerprintArea, captureArea, hintArea, slotCaptionAreas };
-}
-
-//==============================================================================
-bool TolvaneTriggerEditor::isInterestedInFileDrag (const juce::StringArray&)
-{
-    // Dropping samples on the slots comes with the slot interaction.
-    return false;
-}
-
-void TolvaneTriggerEditor::filesDropped (const juce::StringArray&, int, int)
-{
 }

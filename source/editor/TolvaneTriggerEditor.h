@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/EditorTexts.h"
+#include "editor/TolvaneTooltips.h"
 #include "processor/TolvaneTriggerProcessor.h"
 #include "widgets/FingerprintView.h"
 #include "widgets/HitReadout.h"
@@ -14,6 +15,7 @@
 #include "widgets/TolvaneVuArc.h"
 #include "widgets/TriggerSlotButton.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -81,6 +83,27 @@ public:
     const std::vector<juce::Component*>& getAdvancedOnly() const noexcept { return advancedOnly; }
     const juce::String& getLastExportPath() const noexcept { return lastExportPath; }
     const juce::String& getExportMessage() const noexcept { return exportMessage; }
+
+    const TolvaneTooltips& getTooltips() const noexcept { return tooltips; }
+
+    // Slot interaction (TolvaneTriggerEditorSlots.cpp).
+    // The file chooser for one slot, asynchronous, starting in the folder the
+    // last chosen file came from.
+    void openFileChooser (int slot);
+    // What a finished chooser does with its result: a missing file, a folder
+    // or an empty result (cancelled) changes nothing.
+    void takeChosenFile (int slot, const juce::File& chosen);
+    void showSlotMenu (int slot);
+    // The right-click menu of a slot as it stands now, and what its items do.
+    juce::PopupMenu buildSlotMenu (int slot) const;
+    void slotMenuChosen (int slot, int itemId);
+    void commitVelocityRange (int slot);
+    void commitGain (int slot);
+    void commitTune (int slot);
+    // Splits slots 1 and 2 into soft and hard hits in common mode, and undoes
+    // it; any range set by hand is left alone.
+    void applyCommonSplit();
+    static bool isSupportedAudioFile (const juce::String& path);
 
     // Where the language switch sits: 60 x 17, centred in the bottom 22 px.
     juce::Rectangle<int> languageSwitchArea() const noexcept;
@@ -150,8 +173,18 @@ private:
     void paintFooter (juce::Graphics&);
     void paintCaptions (juce::Graphics&);
 
-    // The live monitor: scope, readout and meters (TolvaneTriggerEditorRefresh.cpp).
-    void refreshMonitor();
+    // The 33 ms tick, step by step (TolvaneTriggerEditorRefresh.cpp). The
+    // monitor returns the calibration progress: -1 when none is active, 0
+    // while one is only requested.
+    float refreshMonitor();
+    void refreshCalibration (float progress);
+    void refreshFingerprint();
+    void refreshRecording();
+    void updateCaptureStatus();
+    void refreshSlots();
+    void refreshSamplerMode();
+    void updateAdvancedSummary();
+    void refreshMeters();
 
     //==============================================================================
     TolvaneTriggerProcessor& processor;
@@ -231,9 +264,11 @@ private:
     float lastLowCut = -1.0f, lastHighCut = -1.0f;
     double filterCurveUntilMs = 0.0;
     float readoutFlash = 0.0f;
+    // Reused by every tick, so the capture status allocates nothing once warm.
+    std::vector<int> takeVelocityScratch;
 
-    // The hover-tip registry (TolvaneTooltips) joins here, as the last member:
-    // its entries refer to the controls above, which must outlive it.
+    // Last: its entries refer to the controls above, which must outlive it.
+    TolvaneTooltips tooltips { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneTriggerEditor)
 };

@@ -3,6 +3,7 @@
 #include "widgets/FingerprintView.h"
 #include "widgets/HitReadout.h"
 #include "widgets/TolvaneLadderMeter.h"
+#include "widgets/TolvaneLangSwitch.h"
 #include "widgets/TolvaneVuArc.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ enum class Kind
     vu,
     slot,
     valueBox,
+    languageSwitch, // the hover tips' EN | ES switch at the bottom edge
 };
 
 struct Row
@@ -113,6 +115,8 @@ std::vector<Row> controlTable()
         { "ladderMeter", Kind::ladder, {}, nullptr, false },
         { "outputTrim", Kind::fader, {}, ParamIds::outputTrim, false },
         { "outputCaption", Kind::label, "[ OUTPUT ]", nullptr, false },
+
+        { "language", Kind::languageSwitch, {}, nullptr, false },
     };
 
     for (int slot = 1; slot <= 8; ++slot)
@@ -123,6 +127,13 @@ std::vector<Row> controlTable()
             rows.push_back ({ id + box, Kind::valueBox, {}, nullptr, true });
     }
     return rows;
+}
+
+// The framework's own children: the corner resizer and the hidden tooltip window.
+bool isFrameworkChild (const juce::Component* c)
+{
+    return dynamic_cast<const juce::ResizableCornerComponent*> (c) != nullptr
+           || dynamic_cast<const juce::TooltipWindow*> (c) != nullptr;
 }
 
 bool isAdvancedOnly (const TolvaneTriggerEditor& editor, const juce::Component* c)
@@ -214,7 +225,9 @@ protected:
             {
                 auto* label = dynamic_cast<juce::Label*> (c);
                 ASSERT_NE (label, nullptr);
-                EXPECT_EQ (label->getText(), row.text);
+                // Status labels without a text in the table are written by the refresh.
+                if (row.text.isNotEmpty())
+                    EXPECT_EQ (label->getText(), row.text);
                 break;
             }
             case Kind::textField:
@@ -229,6 +242,7 @@ protected:
             case Kind::fingerprint: EXPECT_NE (dynamic_cast<FingerprintView*> (c), nullptr); break;
             case Kind::ladder: EXPECT_NE (dynamic_cast<TolvaneLadderMeter*> (c), nullptr); break;
             case Kind::vu: EXPECT_NE (dynamic_cast<TolvaneVuArc*> (c), nullptr); break;
+            case Kind::languageSwitch: EXPECT_NE (dynamic_cast<TolvaneLangSwitch*> (c), nullptr); break;
             case Kind::slot:
             {
                 auto* slot = dynamic_cast<TriggerSlotButton*> (c);
@@ -277,7 +291,7 @@ TEST_F (EditorControls, EveryControlOfTheTableExistsIsBoundAndIsAdvancedOnlyWher
     }
     for (auto* child : editor->getChildren())
     {
-        if (dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr)
+        if (! isFrameworkChild (child))
         {
             EXPECT_EQ (ids.count (child->getComponentID()), 1u) << "not in the table: " << child->getComponentID();
         }
@@ -294,7 +308,7 @@ TEST_F (EditorControls, CommonModeShowsExactlyWhatIsNotAdvancedOnly)
         editor->setAdvanced (advanced);
         for (auto* child : editor->getChildren())
         {
-            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            if (isFrameworkChild (child))
                 continue;
             const auto id = child->getComponentID();
             // The hint row shows only while the summary has entries.

@@ -113,6 +113,7 @@ TEST (EditorModes, ControlsHiddenInCommonModeKeepTheirParametersInForce)
     for (const float minVel : { 20.0f, 100.0f })
     {
         testsignals::TempFolder tmp;
+        gui::ScopedSettingsHome settingsHome;
         ProcessorHarness h;
         auto& p = *h.proc;
         std::unique_ptr<TolvaneTriggerEditor> editor (dynamic_cast<TolvaneTriggerEditor*> (p.createEditorIfNeeded()));

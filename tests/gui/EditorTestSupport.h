@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuiTestSupport.h"
+#include "SettingsHome.h"
 
 #include "editor/TolvaneTriggerEditor.h"
 #include "processor/ParameterIds.h"
@@ -40,6 +41,8 @@ inline float plainValue (TolvaneTriggerProcessor& processor, const char* id)
 class EditorTest : public ::testing::Test
 {
 protected:
+    // First: the window reads the hover-tip language from the settings file.
+    ScopedSettingsHome settingsHome;
     std::unique_ptr<TolvaneTriggerProcessor> processor = std::make_unique<TolvaneTriggerProcessor>();
     std::unique_ptr<TolvaneTriggerEditor> editor;
 

@@ -170,7 +170,15 @@ void EditorWindow::clickAt (int x, int y)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
     XTestFakeButtonEvent (d, 1, False, CurrentTime);
     XFlush (d);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+
+    // The pointer leaves the window again, as a user's hand moves on: left
+    // resting on a control, it would bring up that control's hover tip over
+    // whatever is captured next.
+    XTestFakeMotionEvent (d, -1, DisplayWidth (d, DefaultScreen (d)) - 1, DisplayHeight (d, DefaultScreen (d)) - 1,
+                          CurrentTime);
+    XFlush (d);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (160);
 }
 
 juce::Image EditorWindow::capture()

@@ -29,7 +29,7 @@ public:
     juce::Rectangle<int> resizeTo (int width, int height);
 
     // A left click at a point of the window (window coordinates), delivered
-    // by the X server as a user's click.
+    // by the X server as a user's click; the pointer then leaves the window.
     void clickAt (int x, int y);
 
     // The window's pixels as they are on the screen.
