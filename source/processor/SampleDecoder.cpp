@@ -23,6 +23,13 @@ constexpr juce::int64 widestFrameBytes = 480 * 3 * 4;
 
 DecodedSample failure (const char* message) { return { {}, message }; }
 
+FileAudio unreadable (const char* message)
+{
+    FileAudio f;
+    f.error = message;
+    return f;
+}
+
 // Only a plain file can be decoded. Opening a named pipe or a device blocks
 // until something writes to it, which may be never, and would hold a loader
 // thread (and the plug-in's destruction) for good.
@@ -43,16 +50,17 @@ juce::String slotNameForPath (const juce::String& path)
     return afterSlash.containsChar ('.') ? afterSlash.upToLastOccurrenceOf (".", false, false) : afterSlash;
 }
 
-DecodedSample decodeSampleFile (const juce::String& path, double hostRate, juce::int64 maxFrames)
+FileAudio readSampleFile (const juce::String& path, juce::int64 maxFrames)
 {
+    FileAudio out;
     try
     {
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-            return failure (errorNoSuchFile);
+            return unreadable (errorNoSuchFile);
 
         const juce::File file (path);
         if (! isRegularFile (file))
-            return failure (errorNoSuchFile);
+            return unreadable (errorNoSuchFile);
 
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
@@ -61,30 +69,51 @@ DecodedSample decodeSampleFile (const juce::String& path, double hostRate, juce:
         if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
             || reader->sampleRate > highestFileRate || reader->numChannels < 1
             || (juce::int64) reader->numChannels * reader->bitsPerSample > 8 * widestFrameBytes)
-            return failure (errorUnsupportedFormat);
+            return unreadable (errorUnsupportedFormat);
 
         const int channels = (int) juce::jmin (2u, reader->numChannels);
         const auto limit = (juce::int64) (reader->sampleRate * maxSeconds);
         const int n = (int) juce::jmin (reader->lengthInSamples, limit, maxFrames);
         if (n < 1)
-            return failure (errorUnsupportedFormat);
+            return unreadable (errorUnsupportedFormat);
 
-        juce::AudioBuffer<float> decoded (channels, n + tailPadding);
-        decoded.clear();
-        if (! reader->read (&decoded, 0, n, 0, true, channels > 1))
-            return failure (errorUnsupportedFormat);
+        out.audio.setSize (channels, n + tailPadding);
+        out.audio.clear();
+        if (! reader->read (&out.audio, 0, n, 0, true, channels > 1))
+            return unreadable (errorUnsupportedFormat);
 
+        out.length = n;
+        out.sampleRate = reader->sampleRate;
+        return out;
+    }
+    catch (...)
+    {
+        // Out of memory or a misbehaving reader: the slot shows the error, the
+        // plug-in lives on.
+        return unreadable (errorUnsupportedFormat);
+    }
+}
+
+DecodedSample sampleForHost (const FileAudio& read, double hostRate)
+{
+    if (read.error.isNotEmpty())
+        return { {}, read.error };
+
+    try
+    {
+        const int channels = read.audio.getNumChannels();
+        const int n = read.length;
         auto sample = std::make_shared<TriggerSample>();
 
-        if (std::abs (reader->sampleRate - hostRate) > 0.5 && hostRate > 0.0)
+        if (std::abs (read.sampleRate - hostRate) > 0.5 && hostRate > 0.0)
         {
-            const double ratio = reader->sampleRate / hostRate;
+            const double ratio = read.sampleRate / hostRate;
             const int outLength = (int) std::ceil ((double) n / ratio);
             sample->buffer.setSize (channels, outLength);
             for (int ch = 0; ch < channels; ++ch)
             {
                 juce::LagrangeInterpolator interpolator;
-                interpolator.process (ratio, decoded.getReadPointer (ch), sample->buffer.getWritePointer (ch), outLength,
+                interpolator.process (ratio, read.audio.getReadPointer (ch), sample->buffer.getWritePointer (ch), outLength,
                                       n + tailPadding, 0);
             }
         }
@@ -92,7 +121,7 @@ DecodedSample decodeSampleFile (const juce::String& path, double hostRate, juce:
         {
             sample->buffer.setSize (channels, n);
             for (int ch = 0; ch < channels; ++ch)
-                sample->buffer.copyFrom (ch, 0, decoded, ch, 0, n);
+                sample->buffer.copyFrom (ch, 0, read.audio, ch, 0, n);
         }
 
         // A file can decode to non-finite values; they would poison every mix they reach.
@@ -108,8 +137,11 @@ DecodedSample decodeSampleFile (const juce::String& path, double hostRate, juce:
     }
     catch (...)
     {
-        // Out of memory or a misbehaving reader: the slot shows the error, the
-        // plug-in lives on.
         return failure (errorUnsupportedFormat);
     }
+}
+
+DecodedSample decodeSampleFile (const juce::String& path, double hostRate, juce::int64 maxFrames)
+{
+    return sampleForHost (readSampleFile (path, maxFrames), hostRate);
 }

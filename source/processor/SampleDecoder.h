@@ -20,5 +20,18 @@ struct DecodedSample
 DecodedSample decodeSampleFile (const juce::String& path, double hostRate,
                                 juce::int64 maxFrames = std::numeric_limits<juce::int64>::max());
 
+// The two halves of decodeSampleFile: what is read from the file, at the
+// file's own rate (the same for any host rate), and the sample made of it
+// for one host rate. Neither throws.
+struct FileAudio
+{
+    juce::AudioBuffer<float> audio; // `length` samples and silence after them
+    int length = 0;
+    double sampleRate = 0.0;
+    juce::String error; // empty when the file was read
+};
+FileAudio readSampleFile (const juce::String& path, juce::int64 maxFrames = std::numeric_limits<juce::int64>::max());
+DecodedSample sampleForHost (const FileAudio& read, double hostRate);
+
 // The file name without folder and extension, as the slot shows it.
 juce::String slotNameForPath (const juce::String& path);

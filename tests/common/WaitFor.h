@@ -12,8 +12,9 @@ namespace testsignals
 {
 constexpr int defaultDeadlineMs = 10000;
 
-// Polls `condition` until it holds; false when `deadlineMs` passed first.
-inline bool waitFor (const std::function<bool()>& condition, int deadlineMs = defaultDeadlineMs)
+// Polls `condition`, running `betweenPolls` after each miss, until it holds;
+// false when `deadlineMs` passed first.
+inline bool pollUntil (const std::function<bool()>& condition, int deadlineMs, const std::function<void()>& betweenPolls)
 {
     const auto start = juce::Time::getMillisecondCounter();
     for (;;)
@@ -22,23 +23,19 @@ inline bool waitFor (const std::function<bool()>& condition, int deadlineMs = de
             return true;
         if (juce::Time::getMillisecondCounter() - start > (juce::uint32) deadlineMs)
             return false;
-        juce::Thread::sleep (1);
+        betweenPolls();
     }
 }
 
-// Runs the message loop (timers, asynchronous updates) until `condition`
-// holds; false when `deadlineMs` passed first.
+// Waits until `condition` holds, checking every millisecond.
+inline bool waitFor (const std::function<bool()>& condition, int deadlineMs = defaultDeadlineMs)
+{
+    return pollUntil (condition, deadlineMs, [] { juce::Thread::sleep (1); });
+}
+
+// Runs the message loop (timers, asynchronous updates) until `condition` holds.
 inline bool runMessagesUntil (const std::function<bool()>& condition, int deadlineMs = defaultDeadlineMs)
 {
-    auto* mm = juce::MessageManager::getInstance();
-    const auto start = juce::Time::getMillisecondCounter();
-    for (;;)
-    {
-        if (condition())
-            return true;
-        if (juce::Time::getMillisecondCounter() - start > (juce::uint32) deadlineMs)
-            return false;
-        mm->runDispatchLoopUntil (5);
-    }
+    return pollUntil (condition, deadlineMs, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (5); });
 }
 } // namespace testsignals
