@@ -3,6 +3,8 @@
 #include "processor/ParameterIds.h"
 #include "processor/TolvaneTriggerProcessor.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <limits>
 #include <random>
@@ -16,6 +18,11 @@ double threadCpuSeconds()
     timespec ts {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
     return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
+}
+
+double monotonicSeconds()
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 } // namespace
 
@@ -392,7 +399,15 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
 
     size_t nextIn = 0;
     int pos = 0;
-    double cpu = 0.0;
+    // The plug-in's share of the time is taken around each block with the
+    // monotonic clock, which costs a few tens of nanoseconds; this thread's
+    // CPU clock costs over half a microsecond per reading here, more than a
+    // whole block of 32 samples, so it is read only around the loop. The
+    // ratio of the two turns the plug-in's time into CPU time, leaving out
+    // what other processes took while it ran.
+    const double loopCpuStart = threadCpuSeconds();
+    const double loopWallStart = monotonicSeconds();
+    double pluginWall = 0.0;
     int zeroBlocksInARow = 0;
 
     while (pos < total)
@@ -422,9 +437,9 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
         if (playHead != nullptr)
             playHead->samplePosition = pos;
 
-        const double t0 = threadCpuSeconds();
+        const double t0 = monotonicSeconds();
         plugin.processBlock (block, midi);
-        cpu += threadCpuSeconds() - t0;
+        pluginWall += monotonicSeconds() - t0;
 
         for (int ch = 0; ch < result.audio.getNumChannels(); ++ch)
             result.audio.copyFrom (ch, pos, block, juce::jmin (ch, bufferCh - 1), 0, n);
@@ -438,7 +453,9 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
         pos += n;
     }
 
-    result.cpuSeconds = cpu;
+    const double loopWall = monotonicSeconds() - loopWallStart;
+    const double loopCpu = threadCpuSeconds() - loopCpuStart;
+    result.cpuSeconds = loopWall > 0.0 ? pluginWall * std::clamp (loopCpu / loopWall, 0.0, 1.0) : pluginWall;
     return result;
 }
 
