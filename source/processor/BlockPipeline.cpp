@@ -15,6 +15,9 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
     currentSampleRate = sampleRate;
 
     midiScratch.ensureSize (4096);
+    // Some hosts change a layout without telling the processor through the
+    // bus callbacks; a prepare always comes before the next block.
+    processorLayoutsChanged();
 
     detector.prepare (sampleRate);
     calibrationDetector.prepare (sampleRate);
@@ -60,14 +63,19 @@ juce::AudioBuffer<float> TolvaneTriggerProcessor::busBuffer (juce::AudioBuffer<f
 
 RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
 {
-    // A host can automate anything, NaN included: a value that is not finite
-    // falls back to the parameter's default, and every value is held inside
-    // its range, so nothing downstream meets a number it was not built for.
     std::array<float, ParamIds::count> v;
     for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
         v[i] = rawParams[i]->load (std::memory_order_relaxed);
-    // Four parameters at a time: this runs for every block, however small.
-    // The same choices as std::clamp and a finite test, lane by lane.
+    return sanitisedParameters (v);
+}
+
+RawParameters TolvaneTriggerProcessor::sanitisedParameters (std::array<float, ParamIds::count> v) const noexcept
+{
+    // A host can automate anything, NaN included: a value that is not finite
+    // falls back to the parameter's default, and every value is held inside
+    // its range, so nothing downstream meets a number it was not built for.
+    // Four parameters at a time, with the same choices as std::clamp and a
+    // finite test, lane by lane.
     typedef float Floats4 __attribute__ ((vector_size (16)));
     static_assert (ParamIds::count % 4 == 0);
     for (size_t i = 0; i < (size_t) ParamIds::count; i += 4)
@@ -87,6 +95,27 @@ RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
     return rawParametersFrom (v);
 }
 
+bool TolvaneTriggerProcessor::loadBlockParameters() noexcept
+{
+    // This runs for every block, however small, and a host moves a parameter
+    // in few of them: when every stored value is the one the last block saw
+    // (bit for bit, so a NaN counts as unchanged too), what was made of them
+    // last time stands.
+    std::array<float, ParamIds::count> v;
+    for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
+        v[i] = rawParams[i]->load (std::memory_order_relaxed);
+    if (blockParametersValid && std::memcmp (v.data(), blockLoaded.data(), sizeof (v)) == 0)
+        return false;
+
+    blockLoaded = v;
+    blockRaw = sanitisedParameters (v);
+    blockNote = std::clamp ((int) nearestInteger (blockRaw.note), 0, 127);
+    blockMidiIn = static_cast<MidiInMode> (std::clamp ((int) nearestInteger (blockRaw.midiIn), 0, 2));
+    blockSampler = static_cast<SamplerMode> (std::clamp ((int) nearestInteger (blockRaw.sampler), 0, 2));
+    blockParametersValid = true;
+    return true;
+}
+
 RawParameters TolvaneTriggerProcessor::rawParametersFrom (const std::array<float, ParamIds::count>& v) noexcept
 {
     RawParameters r;
@@ -101,10 +130,55 @@ RawParameters TolvaneTriggerProcessor::rawParametersFrom (const std::array<float
     return r;
 }
 
-void TolvaneTriggerProcessor::publishOutputLevel (const juce::AudioBuffer<float>& mainBus) noexcept
+namespace
 {
-    const float m = mainBus.getMagnitude (0, mainBus.getNumSamples());
+// The largest magnitude in x, as AudioBuffer::getMagnitude finds it; a NaN is
+// passed over. Eight samples at a time: on small blocks a call into the
+// framework for each channel cost more than the samples.
+float peakMagnitude (const float* x, int n) noexcept
+{
+    typedef float Floats4 __attribute__ ((vector_size (16)));
+    typedef int Ints4 __attribute__ ((vector_size (16)));
+    Floats4 most[2] {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 2; ++k)
+        {
+            Ints4 bits;
+            std::memcpy (&bits, x + i + 4 * k, sizeof (bits));
+            bits &= 0x7fffffff; // the sign bit cleared: the magnitude
+            Floats4 magnitude;
+            std::memcpy (&magnitude, &bits, sizeof (magnitude));
+            most[k] = most[k] < magnitude ? magnitude : most[k];
+        }
+    float peak = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        peak = std::max (peak, std::max (most[0][k], most[1][k]));
+    for (; i < n; ++i)
+    {
+        const float magnitude = std::fabs (x[i]);
+        peak = peak < magnitude ? magnitude : peak;
+    }
+    return peak;
+}
+}
+
+void TolvaneTriggerProcessor::publishOutputLevel (float m) noexcept
+{
     outputLevelDb = m > 0.0f ? std::max (20.0f * std::log10 (m), -100.0f) : -100.0f;
+}
+
+void TolvaneTriggerProcessor::processorLayoutsChanged()
+{
+    mainBusChannels = getChannelCountOfBus (true, 0);
+    sidechainActive = getBusCount (true) > 1 && getChannelLayoutOfBus (true, 1).size() > 0;
+}
+
+int TolvaneTriggerProcessor::mainChannelsIn (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    // The main bus comes first in the buffer; never count past the channels
+    // the host really handed us, whatever the negotiated layout says.
+    return std::max (0, std::min (mainBusChannels.load (std::memory_order_relaxed), buffer.getNumChannels()));
 }
 
 void TolvaneTriggerProcessor::startBlock() noexcept
@@ -130,23 +204,23 @@ void TolvaneTriggerProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
 
 void TolvaneTriggerProcessor::processBypassed (juce::AudioBuffer<float>& buffer) noexcept
 {
-    auto mainBus = busBuffer (buffer, true, 0);
     const int numSamples = buffer.getNumSamples();
-    const int mainChannels = mainBus.getNumChannels();
+    const int mainChannels = mainChannelsIn (buffer);
     if (numSamples <= 0 || mainChannels <= 0)
         return;
 
     // The editor's commands and a disarmed take do not wait for bypass to end.
     startBlock();
 
-    publishOutputLevel (mainBus);
+    float* const left = buffer.getWritePointer (0);
+    float* const right = mainChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+    publishOutputLevel (std::max (peakMagnitude (left, numSamples),
+                                  right != nullptr ? peakMagnitude (right, numSamples) : 0.0f));
 
     // The host delays every other track by the latency we report, so the
     // bypassed track keeps that delay too, or it would jump ahead in the mix.
     // The same rings run on, so entering and leaving bypass is seamless.
     const int delay = std::clamp (reportedLatency.load(), 0, maxAlignDelay);
-    float* const left = mainBus.getWritePointer (0);
-    float* const right = mainChannels > 1 ? mainBus.getWritePointer (1) : nullptr;
     for (int i = 0; i < numSamples; ++i)
     {
         float outL, outR;
@@ -166,7 +240,7 @@ void TolvaneTriggerProcessor::renderVoicesUpTo (int c) noexcept
     voicesRenderedTo = c;
 }
 
-void TolvaneTriggerProcessor::mixChunk (float* left, float* right, bool writeRight, int n) noexcept
+float TolvaneTriggerProcessor::mixChunk (float* left, float* right, bool writeRight, int n) noexcept
 {
     const BlockSnapshot& s = snapshot;
     float* const delayedL = alignScratchL.data();
@@ -182,28 +256,33 @@ void TolvaneTriggerProcessor::mixChunk (float* left, float* right, bool writeRig
             left[c] = detectionScratch[(size_t) c] * trim;
         if (writeRight)
             std::copy (left, left + n, right);
-        return;
+        return peakMagnitude (left, n);
     }
 
     for (int c = 0; c < n; ++c)
         left[c] = (voiceL[c] + delayedL[c] * gain) * trim;
-    if (writeRight)
-        for (int c = 0; c < n; ++c)
-            right[c] = (voiceR[c] + delayedR[c] * gain) * trim;
+    if (! writeRight)
+        return peakMagnitude (left, n);
+    for (int c = 0; c < n; ++c)
+        right[c] = (voiceR[c] + delayedR[c] * gain) * trim;
+    return std::max (peakMagnitude (left, n), peakMagnitude (right, n));
 }
 
 void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    auto mainBus = busBuffer (buffer, true, 0);
     const int numSamples = buffer.getNumSamples();
-    const int mainChannels = mainBus.getNumChannels();
+    const int mainChannels = mainChannelsIn (buffer);
 
-    const RawParameters raw = readRawParameters();
-    const int note = std::clamp ((int) nearestInteger (raw.note), 0, 127);
-    const auto midiInMode = static_cast<MidiInMode> (std::clamp ((int) nearestInteger (raw.midiIn), 0, 2));
-    const auto samplerMode = static_cast<SamplerMode> (std::clamp ((int) nearestInteger (raw.sampler), 0, 2));
+    // A block that returns early still takes a move: the snapshot is marked
+    // stale here, not when it is remade.
+    if (loadBlockParameters())
+        snapshotValid = false;
+    const RawParameters& raw = blockRaw;
+    const int note = blockNote;
+    const auto midiInMode = blockMidiIn;
+    const auto samplerMode = blockSampler;
     const bool bypassed = raw.bypass > 0.5f;
 
     int numIncoming = 0;
@@ -235,11 +314,11 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
 
     // Detection channels: the sidechain when it is active, else the main bus.
-    float* const mainL = mainBus.getWritePointer (0);
-    float* const mainR = mainChannels > 1 ? mainBus.getWritePointer (1) : mainL;
+    float* const mainL = buffer.getWritePointer (0);
+    float* const mainR = mainChannels > 1 ? buffer.getWritePointer (1) : mainL;
     const float* detL = mainL;
     const float* detR = mainR;
-    if (getBusCount (true) > 1 && getChannelLayoutOfBus (true, 1).size() > 0)
+    if (sidechainActive.load (std::memory_order_relaxed))
     {
         auto side = busBuffer (buffer, true, 1);
         if (side.getNumChannels() > 0)
@@ -255,11 +334,10 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     const double rate = currentSampleRate;
     const bool learningNow = learning.load();
     const int takeCapacity = capture.getTakeCapacity();
-    if (! snapshotValid || std::memcmp (&raw, &snapshotRaw, sizeof (RawParameters)) != 0 || rate != snapshotRate
-        || learningNow != snapshotLearning || takeCapacity != snapshotTakeCapacity)
+    if (! snapshotValid || rate != snapshotRate || learningNow != snapshotLearning
+        || takeCapacity != snapshotTakeCapacity)
     {
         snapshot = makeBlockSnapshot (raw, rate, learningNow, takeCapacity);
-        snapshotRaw = raw;
         snapshotRate = rate;
         snapshotLearning = learningNow;
         snapshotTakeCapacity = takeCapacity;
@@ -290,6 +368,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     int nextIncoming = 0;
     const bool writeRight = mainChannels > 1;
+    float blockPeak = 0.0f;
 
     // The detection filter and the band sections do not depend on what the
     // detector decides, so they run over a chunk ahead of the per-sample
@@ -418,10 +497,10 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         samplePosition = position;
         renderVoicesUpTo (chunk);
 
-        mixChunk (mainL + start, mainR + start, writeRight, chunk);
+        blockPeak = std::max (blockPeak, mixChunk (mainL + start, mainR + start, writeRight, chunk));
     }
 
-    publishOutputLevel (mainBus);
+    publishOutputLevel (blockPeak);
     samplerActive = false;
     if (lockTaken)
         sampleLock.exit();

@@ -33,6 +33,7 @@ TolvaneTriggerProcessor::TolvaneTriggerProcessor()
         paramMax[index] = range.end;
         paramDefault[index] = param->convertFrom0to1 (param->getDefaultValue());
     }
+    processorLayoutsChanged();
 
     for (size_t k = 0; k < (size_t) kNumSlots; ++k)
     {

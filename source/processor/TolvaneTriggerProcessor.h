@@ -181,9 +181,20 @@ private:
     // Group 4: detection engine.
     std::array<std::atomic<float>*, ParamIds::count> rawParams {};
     std::array<float, ParamIds::count> paramMin {}, paramMax {}, paramDefault {};
+    // The parameters as the last block loaded them, and what it made of them:
+    // most blocks find that nothing moved and skip the rest.
+    std::array<float, ParamIds::count> blockLoaded {};
+    RawParameters blockRaw;
+    int blockNote = 0;
+    MidiInMode blockMidiIn = MidiInMode::off;
+    SamplerMode blockSampler = SamplerMode::off;
+    bool blockParametersValid = false;
+    // The main bus's channels and whether the sidechain bus has any; layouts
+    // change only between blocks, so they are looked up then, not per block.
+    std::atomic<bool> sidechainActive { false };
+    std::atomic<int> mainBusChannels { 0 };
     BlockSnapshot snapshot;
-    // What the snapshot was made from.
-    RawParameters snapshotRaw;
+    // What the snapshot was made from, besides the parameters.
     double snapshotRate = 0.0;
     bool snapshotLearning = false, snapshotValid = false;
     int snapshotTakeCapacity = 0;
@@ -269,9 +280,13 @@ private:
     void handleAsyncUpdate() override;
 
     RawParameters readRawParameters() const noexcept;
+    RawParameters sanitisedParameters (std::array<float, ParamIds::count> values) const noexcept;
+    bool loadBlockParameters() noexcept;
     juce::AudioBuffer<float> busBuffer (juce::AudioBuffer<float>& buffer, bool isInput, int bus) noexcept;
-    void publishOutputLevel (const juce::AudioBuffer<float>& mainBus) noexcept;
-    void mixChunk (float* left, float* right, bool writeRight, int n) noexcept;
+    void publishOutputLevel (float magnitude) noexcept;
+    float mixChunk (float* left, float* right, bool writeRight, int n) noexcept;
+    void processorLayoutsChanged() override;
+    int mainChannelsIn (const juce::AudioBuffer<float>& buffer) const noexcept;
     void renderVoicesUpTo (int chunkSample) noexcept;
     // What every block does first, bypassed or not: count it and take the
     // editor's commands.

@@ -170,10 +170,20 @@ TEST (Pipeline, MonoBusAndSidechain)
     }
 
     // A mono sidechain drives detection; the main audio is what is mixed.
+    // The processor looks the layout up when it changes, not per block, so
+    // a layout set after the prepare must be followed just the same.
+    for (const bool layoutAfterPrepare : { false, true })
     {
+        SCOPED_TRACE (layoutAfterPrepare ? "layout set after the prepare" : "layout set before the prepare");
         ProcessorHarness h;
+        if (layoutAfterPrepare)
+        {
+            ASSERT_TRUE (h.setLayout (1, 0));
+            h.proc->prepareToPlay (48000.0, 512);
+        }
         ASSERT_TRUE (h.setLayout (2, 1));
-        h.proc->prepareToPlay (48000.0, 512);
+        if (! layoutAfterPrepare)
+            h.proc->prepareToPlay (48000.0, 512);
         ASSERT_EQ (h.totalChannels(), 3);
         juce::AudioBuffer<float> in (3, 4096);
         in.clear();
@@ -283,4 +293,23 @@ TEST (Pipeline, HostBypassStillTakesCommandsAndPublishesTheInputLevel)
     EXPECT_EQ (midi.getNumEvents(), 1);
     EXPECT_NEAR (h.proc->outputLevelDb.load(), 20.0f * std::log10 (loud.getMagnitude (0, 512)), 1.0e-4f);
     EXPECT_TRUE (identical (b, loud, 2));
+}
+
+TEST (Pipeline, AMoveSeenByAnEmptyBlockStillReachesTheNextBlock)
+{
+    // Parameters are looked at once per block and what is made of them is
+    // kept while nothing moves: a move first seen by a block with no samples,
+    // which returns early, must still reach the next block that has some.
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> in (2, 512);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (in.getWritePointer (ch), 0.25f, 512);
+
+    h.run (in, { 512 });
+    h.set (ParamIds::outputTrim, -6.0f);
+    h.run (in, { 0 });
+    const auto out = h.run (in, { 512 });
+    EXPECT_NEAR (out.getSample (0, 511), 0.25f * 0.501187f, 1.0e-6f);
+    EXPECT_NEAR (out.getSample (1, 511), 0.25f * 0.501187f, 1.0e-6f);
 }
