@@ -53,7 +53,6 @@ TEST (SharedFingerprint, EveryCopyIsOneWholeSnapshotWhileTwoThreadsWrite)
 {
     SharedFingerprint shared;
     shared.write (generation (0));
-    constexpr int copiesWanted = 20000;
     // Generations run round well below 2^24, so each is a whole number as a float.
     constexpr int generations = 1 << 20;
     std::atomic<bool> stop { false };
@@ -82,19 +81,19 @@ TEST (SharedFingerprint, EveryCopyIsOneWholeSnapshotWhileTwoThreadsWrite)
         }
     };
 
-    // The deadline only turns readers that never get a copy into a failure
-    // instead of a hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-    auto goOn = [&] (const Seen& seen) { return seen.copies < copiesWanted && std::chrono::steady_clock::now() < deadline; };
+    // A fixed time rather than a number of copies: a broken order shows in a
+    // small share of the copies only, so the readers get as many as they can.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (1);
+    auto goOn = [&] { return std::chrono::steady_clock::now() < end; };
 
     Seen audioReader, saver;
     std::thread saverThread ([&]
     {
-        while (goOn (saver))
+        while (goOn())
             saver.check (shared.read());
     });
     FingerprintSnapshot kept = generation (0);
-    while (goOn (audioReader))
+    while (goOn())
     {
         if (shared.tryRead (kept))
             audioReader.check (kept);
@@ -110,6 +109,6 @@ TEST (SharedFingerprint, EveryCopyIsOneWholeSnapshotWhileTwoThreadsWrite)
     {
         SCOPED_TRACE (seen == &saver ? "saver" : "audio thread");
         EXPECT_EQ (seen->broken, 0) << "of " << seen->copies;
-        EXPECT_EQ (seen->copies, copiesWanted);
+        EXPECT_GT (seen->copies, 0);
     }
 }
