@@ -108,7 +108,7 @@ void BM_DetectionRejectBleedLearned (benchmark::State& state)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
     proc.learnCommand = 1;
-    for (int second = 0; second < 4 && ! proc.hasFingerprint.load(); ++second)
+    for (int second = 0; second < 4 && ! proc.getFingerprint().has; ++second)
         for (int pos = 0; pos < audio.getNumSamples(); pos += blockSize)
         {
             const int n = std::min (blockSize, audio.getNumSamples() - pos);
@@ -118,7 +118,7 @@ void BM_DetectionRejectBleedLearned (benchmark::State& state)
             midi.clear();
             proc.processBlock (block, midi);
         }
-    if (! proc.hasFingerprint.load())
+    if (! proc.getFingerprint().has)
     {
         state.SkipWithError ("no fingerprint was learned");
         return;

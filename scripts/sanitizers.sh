@@ -62,7 +62,7 @@ cmake --build "$root/build-tsan" -j "$(nproc)" --target tolvane_processor_tests 
 echo "== ThreadSanitizer: tests with threads"
 "$root/build-tsan/tests/tolvane_processor_tests" \
     --gtest_filter='Concurrency*:CaptureIntegration.Recording*:Calibration.HandOver*:State.Saving*:Slots.*:Torture.*Parallel*'
-"$root/build-tsan/tests/tolvane_unit_tests" --gtest_filter='Capture*'
+"$root/build-tsan/tests/tolvane_unit_tests" --gtest_filter='Capture*:LatestValueMailbox*:SharedFingerprint*'
 # The instrumented bundle in a host, with its real timer and loader threads.
 "$root/build-tsan/tests/tolvane_host_tests" \
     --gtest_filter='HostTorture.CreateAndDestroy*:HostState.EverythingComesBack*:HostMix.Latency*'

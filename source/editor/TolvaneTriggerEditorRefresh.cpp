@@ -156,12 +156,12 @@ void TolvaneTriggerEditor::refreshCalibration (float progress)
 
 void TolvaneTriggerEditor::refreshFingerprint()
 {
-    FingerprintView::Profile stored {}, last {};
-    processor.getStoredFingerprint (stored.data());
+    FingerprintView::Profile last {};
+    const auto stored = processor.getFingerprint();
     const bool lastValid = processor.getLastProfile (last.data());
-    const bool hasFingerprint = processor.hasFingerprint.load();
+    const bool hasFingerprint = stored.has;
     const bool learning = processor.learning.load();
-    fingerprintView.setData (stored, hasFingerprint, last, lastValid, learning);
+    fingerprintView.setData (stored.values, hasFingerprint, last, lastValid, learning);
 
     learnButton.setToggleState (learning, juce::dontSendNotification);
     setButtonText (learnButton, learning ? StatusTexts::closeLearning + juce::String (processor.learnedHits.load()) + ")"
@@ -171,7 +171,7 @@ void TolvaneTriggerEditor::refreshFingerprint()
         setLabelText (fingerprintStatusLabel, StatusTexts::learningNow);
     else if (hasFingerprint)
         setLabelText (fingerprintStatusLabel,
-                      "Huella de " + juce::String (processor.fingerprintHits.load()) + " golpes - "
+                      "Huella de " + juce::String (stored.hits) + " golpes - "
                           + (parameterValue (ParamIds::fingerprint) > 0.5f ? "rechazando bleed" : "apagada"));
     else
         setLabelText (fingerprintStatusLabel, StatusTexts::noFingerprint);

@@ -188,6 +188,12 @@ void TolvaneTriggerProcessor::startBlock() noexcept
     // block before the second one did.
     blockCounter.store (blockCounter.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 
+    // What the last block could not hand over goes first, so a command taken
+    // below builds on it.
+    if (calibrationUnpublished)
+        publishCalibrationOutcome();
+    refreshFingerprintInUse();
+
     // Most blocks carry no command: the locked exchange is kept for those that do.
     if (learnCommand.load (std::memory_order_relaxed) != 0)
         takeLearnCommand (learnCommand.exchange (0));

@@ -33,17 +33,16 @@ void TolvaneTriggerProcessor::runCalibrationDetector (float x) noexcept
 
 void TolvaneTriggerProcessor::finishCalibration() noexcept
 {
-    const auto r = evaluateCalibration (levelHistogram, calibrationHits, calibrationLoudest);
-
-    auto& o = calibrationOutcome;
-    o.floorDb = r.floorDb;
-    o.loudestDb = r.loudestDb;
-    o.hitsHeard = r.hitsHeard;
-    o.maxLevelDb = r.maxLevelDb;
-    o.thresholdDb = r.thresholdDb;
-    o.succeeded = r.succeeded;
+    unpublishedCalibration = evaluateCalibration (levelHistogram, calibrationHits, calibrationLoudest);
     calibrating = false;
-    o.ready = true; // last, so the timer never takes a half-written outcome
+    publishCalibrationOutcome();
+}
+
+void TolvaneTriggerProcessor::publishCalibrationOutcome() noexcept
+{
+    // Fails only while the timer copies the previous outcome; the start of the
+    // next block tries again, so the newest outcome is never lost.
+    calibrationUnpublished = ! calibrationOutcome.tryPublish (unpublishedCalibration);
 }
 
 float TolvaneTriggerProcessor::calibrationProgress() const noexcept
@@ -56,18 +55,9 @@ float TolvaneTriggerProcessor::calibrationProgress() const noexcept
 
 void TolvaneTriggerProcessor::handOverCalibration()
 {
-    auto& o = calibrationOutcome;
-    if (! o.ready.exchange (false))
-        return;
-
     CalibrationResult r;
-    r.valid = true;
-    r.succeeded = o.succeeded.load();
-    r.thresholdDb = o.thresholdDb.load();
-    r.maxLevelDb = o.maxLevelDb.load();
-    r.loudestDb = o.loudestDb.load();
-    r.floorDb = o.floorDb.load();
-    r.hitsHeard = o.hitsHeard.load();
+    if (! calibrationOutcome.take (r))
+        return;
     calibrationResult = r;
 
     if (r.succeeded)

@@ -19,15 +19,19 @@ void TolvaneTriggerProcessor::takeLearnCommand (int command) noexcept
             learning = false;
             break;
 
-        case 3: // clear; the old values stay in storedFingerprint but are no longer used
-            hasFingerprint = false;
-            fingerprintHits = 0;
+        case 3: // clear; the old values stay stored but are no longer used
+        {
+            auto cleared = fingerprintInUse;
+            cleared.has = false;
+            cleared.hits = 0;
+            putFingerprintInUse (cleared);
             learning = false;
             learnedHits = 0;
             learnCount = 0;
             learnSums.fill (0.0);
             lastSimilarity = -1.0f;
             break;
+        }
 
         default:
             break;
@@ -45,12 +49,8 @@ bool TolvaneTriggerProcessor::fingerprintAccepts (bool matchOn, float matchMin) 
         lastProfileValid = true;
     }
 
-    float stored[numBands];
-    for (size_t k = 0; k < (size_t) numBands; ++k)
-        stored[k] = storedFingerprint[k].load();
-
-    const auto d = fingerprint::decide (measured, profile, learning.load(), matchOn, hasFingerprint.load(),
-                                        stored, matchMin);
+    const auto d = fingerprint::decide (measured, profile, learning.load(), matchOn, fingerprintInUse.has,
+                                        fingerprintInUse.values.data(), matchMin);
 
     if (d.addToLearning)
     {
@@ -74,16 +74,28 @@ void TolvaneTriggerProcessor::finishLearning() noexcept
     if (learnCount <= 0)
         return;
 
-    float fp[numBands];
-    if (! fingerprint::fromLearnSums (learnSums.data(), fp))
+    FingerprintSnapshot learned;
+    if (! fingerprint::fromLearnSums (learnSums.data(), learned.values.data()))
         return;
+    learned.has = true;
+    learned.hits = learnCount;
+    putFingerprintInUse (learned);
+}
 
-    // The values go first, so a reader that sees the flag never sees the
-    // fingerprint of a previous learning behind it for long.
-    for (size_t k = 0; k < (size_t) numBands; ++k)
-        storedFingerprint[k] = fp[k];
-    fingerprintHits = learnCount;
-    hasFingerprint = true;
+void TolvaneTriggerProcessor::putFingerprintInUse (const FingerprintSnapshot& f) noexcept
+{
+    fingerprintInUse = f;
+    fingerprintUnpublished = ! sharedFingerprint.tryWrite (f);
+}
+
+void TolvaneTriggerProcessor::refreshFingerprintInUse() noexcept
+{
+    if (fingerprintUnpublished)
+        fingerprintUnpublished = ! sharedFingerprint.tryWrite (fingerprintInUse);
+    // A failed read leaves the copy of the blocks before: a restore that is
+    // being written right now is taken at the next block.
+    if (! fingerprintUnpublished)
+        sharedFingerprint.tryRead (fingerprintInUse);
 }
 
 bool TolvaneTriggerProcessor::getLastProfile (float out[numBands]) const noexcept
@@ -91,10 +103,4 @@ bool TolvaneTriggerProcessor::getLastProfile (float out[numBands]) const noexcep
     for (size_t k = 0; k < (size_t) numBands; ++k)
         out[k] = lastProfile[k].load();
     return lastProfileValid.load();
-}
-
-void TolvaneTriggerProcessor::getStoredFingerprint (float out[numBands]) const noexcept
-{
-    for (size_t k = 0; k < (size_t) numBands; ++k)
-        out[k] = storedFingerprint[k].load();
 }

@@ -253,14 +253,15 @@ void TolvaneTriggerProcessor::getStateInformation (juce::MemoryBlock& destData)
         e->setAttribute ("tune", (double) slotTuneSemitones[index].load());
     }
 
-    if (hasFingerprint.load())
+    const auto fingerprint = getFingerprint();
+    if (fingerprint.has)
     {
         juce::StringArray values;
-        for (const auto& v : storedFingerprint)
-            values.add (juce::String (v.load(), 6));
+        for (const auto v : fingerprint.values)
+            values.add (juce::String (v, 6));
         auto* fp = xml->createNewChildElement (fingerprintTag);
         fp->setAttribute ("values", values.joinIntoString (","));
-        fp->setAttribute ("hits", fingerprintHits.load());
+        fp->setAttribute ("hits", fingerprint.hits);
     }
 
     copyXmlToBinary (*xml, destData);
@@ -327,10 +328,12 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
         const auto parts = juce::StringArray::fromTokens (fp->getStringAttribute ("values"), ",", {});
         if (parts.size() == numBands)
         {
+            FingerprintSnapshot restored;
             for (int k = 0; k < numBands; ++k)
-                storedFingerprint[(size_t) k] = (float) finiteOr (parts[k].getFloatValue(), 0.0);
-            fingerprintHits = juce::jmax (0, fp->getIntAttribute ("hits", 0));
-            hasFingerprint = true;
+                restored.values[(size_t) k] = (float) finiteOr (parts[k].getFloatValue(), 0.0);
+            restored.hits = juce::jmax (0, fp->getIntAttribute ("hits", 0));
+            restored.has = true;
+            setFingerprint (restored);
         }
     }
 

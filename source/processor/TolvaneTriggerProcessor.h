@@ -15,10 +15,12 @@
 #include "dsp/BlockSnapshot.h"
 #include "dsp/Calibration.h"
 #include "dsp/DetectionFilter.h"
+#include "dsp/LatestValueMailbox.h"
 #include "dsp/MidiInputRouter.h"
 #include "dsp/OnsetDetector.h"
 #include "dsp/PendingNoteOff.h"
 #include "dsp/ScopeColumn.h"
+#include "dsp/SharedFingerprint.h"
 #include "dsp/VoiceEngine.h"
 #include "processor/ParameterIds.h"
 #include "processor/SampleSlots.h"
@@ -75,11 +77,12 @@ public:
     std::atomic<float> outputLevelDb { -100.0f };
     std::atomic<int> blockCounter { 0 };
 
-    // The learned fingerprint, saved with the state.
+    // The learned fingerprint, saved with the state: read whole (any thread but
+    // the audio thread) and put in force whole, as a restore does (message or
+    // host thread). The audio thread sees a new one from its next block on.
     static constexpr int numBands = BandAnalyser::numBands;
-    std::array<std::atomic<float>, numBands> storedFingerprint {};
-    std::atomic<bool> hasFingerprint { false };
-    std::atomic<int> fingerprintHits { 0 };
+    FingerprintSnapshot getFingerprint() const noexcept { return sharedFingerprint.read(); }
+    void setFingerprint (const FingerprintSnapshot& f) noexcept { sharedFingerprint.write (f); }
 
     // Learning and the last measured hit, for the editor.
     std::atomic<bool> learning { false };
@@ -89,7 +92,6 @@ public:
 
     // Copies the last measured profile; returns whether there is one (any thread).
     bool getLastProfile (float out[numBands]) const noexcept;
-    void getStoredFingerprint (float out[numBands]) const noexcept;
 
     // Commands from the editor, taken at the start of every processed block:
     // learn 1 start, 2 close, 3 clear; calibration 1 start, 2 cancel.
@@ -230,6 +232,13 @@ private:
     BandAnalyser bandAnalyser;
     std::array<double, numBands> learnSums {};
     int learnCount = 0;
+    SharedFingerprint sharedFingerprint;
+    // The audio thread's own copy, taken at the start of each block; it stays
+    // as it was when another writer was at work at that moment. One the audio
+    // thread made itself while a restore was writing is in use at once and
+    // published at the start of the next block (unpublished until then).
+    FingerprintSnapshot fingerprintInUse;
+    bool fingerprintUnpublished = false;
 
     // Calibration listening (audio thread).
     OnsetSettings calibrationSettings;
@@ -264,14 +273,11 @@ private:
     juce::ThreadPool loaderPool;
 
     // Group 8: the calibration outcome, handed from the audio thread to the
-    // timer with the ready flag written last, and the capture store.
-    struct CalibrationOutcome
-    {
-        std::atomic<bool> ready { false }, succeeded { false };
-        std::atomic<int> hitsHeard { 0 };
-        std::atomic<float> thresholdDb { -30.0f }, maxLevelDb { -6.0f }, loudestDb { -100.0f }, floorDb { -100.0f };
-    };
-    CalibrationOutcome calibrationOutcome;
+    // timer, and the capture store. An outcome finished while the timer was
+    // still copying the previous one waits here for the next block.
+    LatestValueMailbox<CalibrationResult> calibrationOutcome;
+    CalibrationResult unpublishedCalibration;
+    bool calibrationUnpublished = false;
     CaptureStore capture { blockCounter };
 
     //==============================================================================
@@ -310,6 +316,10 @@ private:
     void takeLearnCommand (int command) noexcept;
     bool fingerprintAccepts (bool matchOn, float matchMin) noexcept;
     void finishLearning() noexcept;
+    // Start of every block: publish what the last block could not, then take
+    // the fingerprint in force.
+    void refreshFingerprintInUse() noexcept;
+    void putFingerprintInUse (const FingerprintSnapshot& f) noexcept;
 
     // Calibration. The timer hands a finished outcome over to
     // calibrationResult and, when it succeeded, sets the threshold and the
@@ -318,6 +328,7 @@ private:
     void takeCalibrationCommand (int command) noexcept;
     void runCalibrationDetector (float x) noexcept;
     void finishCalibration() noexcept;
+    void publishCalibrationOutcome() noexcept;
     void setParameterAsGesture (const char* id, float plainValue);
 
     // Monitoring feed.

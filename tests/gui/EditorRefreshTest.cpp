@@ -142,8 +142,10 @@ TEST_F (EditorRefresh, FingerprintStatusButtonAndDimmingFollowTheProcessor)
     EXPECT_TRUE (control<juce::Button> ("learn").getToggleState());
 
     processor->learning = false;
-    processor->hasFingerprint = true;
-    processor->fingerprintHits = 10;
+    FingerprintSnapshot f;
+    f.has = true;
+    f.hits = 10;
+    processor->setFingerprint (f);
     gui::hostSets (*processor, ParamIds::fingerprint, 1.0f);
     tick();
     EXPECT_EQ (text ("fingerprintStatus"), "Huella de 10 golpes - rechazando bleed");

@@ -37,9 +37,8 @@ void learn (ProcessorHarness& h, Kind kind, int hits, uint32_t seed)
 
 std::vector<float> stored (const TolvaneTriggerProcessor& p)
 {
-    std::vector<float> v (12);
-    p.getStoredFingerprint (v.data());
-    return v;
+    const auto values = p.getFingerprint().values;
+    return { values.begin(), values.end() };
 }
 
 float lengthOf (const std::vector<float>& v)
@@ -60,14 +59,14 @@ TEST (Fingerprint, LearningClosesItselfAtTheTwentyFourthHit)
     play (h, drums::evenly (Kind::snare, 23, 1000, spacing), 10);
     EXPECT_TRUE (h.proc->learning.load());
     EXPECT_EQ (h.proc->learnedHits.load(), 23);
-    EXPECT_FALSE (h.proc->hasFingerprint.load());
+    EXPECT_FALSE (h.proc->getFingerprint().has);
     EXPECT_EQ (h.proc->lastBlockSnapshot().analysisWindow, 576); // learning widens the window
 
     const auto midi = play (h, drums::evenly (Kind::snare, 7, 1000, spacing), 40);
     EXPECT_FALSE (h.proc->learning.load());
     EXPECT_EQ (h.proc->learnedHits.load(), 24);
-    EXPECT_EQ (h.proc->fingerprintHits.load(), 24);
-    EXPECT_TRUE (h.proc->hasFingerprint.load());
+    EXPECT_EQ (h.proc->getFingerprint().hits, 24);
+    EXPECT_TRUE (h.proc->getFingerprint().has);
     EXPECT_NEAR (lengthOf (stored (*h.proc)), 1.0f, 1.0e-5f);
     EXPECT_EQ (noteOnsOf (midi).size(), 7u); // every hit passed while learning, and after it with matching off
     EXPECT_EQ (h.proc->hitCount.load(), 30);
@@ -107,10 +106,11 @@ TEST (Fingerprint, CloseClearAndRestart)
         h.proc->prepareToPlay (48000.0, 512);
         if (c.hadFingerprint)
         {
-            for (size_t k = 0; k < 12; ++k)
-                h.proc->storedFingerprint[k] = previous[k];
-            h.proc->fingerprintHits = 10;
-            h.proc->hasFingerprint = true;
+            FingerprintSnapshot f;
+            std::copy (previous.begin(), previous.end(), f.values.begin());
+            f.hits = 10;
+            f.has = true;
+            h.proc->setFingerprint (f);
         }
 
         h.proc->learnCommand = 1;
@@ -127,8 +127,8 @@ TEST (Fingerprint, CloseClearAndRestart)
         }
 
         EXPECT_FALSE (h.proc->learning.load()) << c.what;
-        EXPECT_EQ (h.proc->hasFingerprint.load(), c.expectFingerprint) << c.what;
-        EXPECT_EQ (h.proc->fingerprintHits.load(), c.expectHits) << c.what;
+        EXPECT_EQ (h.proc->getFingerprint().has, c.expectFingerprint) << c.what;
+        EXPECT_EQ (h.proc->getFingerprint().hits, c.expectHits) << c.what;
         if (c.expectPreviousValues && c.hadFingerprint)
         {
             EXPECT_EQ (stored (*h.proc), previous) << c.what;
@@ -152,7 +152,7 @@ TEST (Fingerprint, ClearForgetsTheSimilarity)
     h.proc->learnCommand = 3;
     takeCommands (h);
     EXPECT_EQ (h.proc->lastSimilarity.load(), -1.0f);
-    EXPECT_FALSE (h.proc->hasFingerprint.load());
+    EXPECT_FALSE (h.proc->getFingerprint().has);
     EXPECT_EQ (h.proc->learnedHits.load(), 0);
 }
 
@@ -175,7 +175,7 @@ TEST (Fingerprint, LearningWhileRejectBleedIsOnAcceptsEveryHit)
     ProcessorHarness h;
     h.proc->prepareToPlay (48000.0, 512);
     learn (h, Kind::hat, 24, 5);
-    ASSERT_TRUE (h.proc->hasFingerprint.load());
+    ASSERT_TRUE (h.proc->getFingerprint().has);
     h.set (ParamIds::fingerprint, 1.0f);
 
     // Matched against the hat, a snare is bleed…
@@ -190,7 +190,7 @@ TEST (Fingerprint, LearningWhileRejectBleedIsOnAcceptsEveryHit)
     EXPECT_EQ (h.proc->rejectedCount.load(), 1);
     EXPECT_EQ (h.proc->lastSimilarity.load(), -1.0f);
     EXPECT_EQ (h.proc->learnedHits.load(), 5);
-    EXPECT_EQ (h.proc->fingerprintHits.load(), 24); // the hat stays until the new one is finished
+    EXPECT_EQ (h.proc->getFingerprint().hits, 24); // the hat stays until the new one is finished
 }
 
 TEST (Fingerprint, LearnedSnareRejectsHatAndKickBleed)
@@ -198,7 +198,7 @@ TEST (Fingerprint, LearnedSnareRejectsHatAndKickBleed)
     ProcessorHarness h;
     h.proc->prepareToPlay (48000.0, 512);
     learn (h, Kind::snare, 24, 7);
-    ASSERT_TRUE (h.proc->hasFingerprint.load());
+    ASSERT_TRUE (h.proc->getFingerprint().has);
 
     h.set (ParamIds::fingerprint, 1.0f);
     h.set (ParamIds::match, 0.95f);
@@ -310,7 +310,7 @@ juce::MemoryBlock stateWithFingerprintOf (Kind kind, uint32_t seed)
     ProcessorHarness h;
     h.proc->prepareToPlay (48000.0, 512);
     learn (h, kind, 24, seed);
-    EXPECT_TRUE (h.proc->hasFingerprint.load());
+    EXPECT_TRUE (h.proc->getFingerprint().has);
     h.set (ParamIds::fingerprint, 1.0f);
     h.set (ParamIds::match, 0.95f);
     juce::MemoryBlock state;
@@ -320,8 +320,8 @@ juce::MemoryBlock stateWithFingerprintOf (Kind kind, uint32_t seed)
 } // namespace
 
 // Meant for the ThreadSanitizer build, like the two below: a host saves on a
-// thread of its own while the audio thread finishes a learning. The flag is
-// raised after the values, so a save that holds a fingerprint holds all of it.
+// thread of its own while the audio thread finishes a learning. A save that
+// holds a fingerprint holds all of it.
 TEST (Concurrency, AHostThreadSavesWhileTheAudioThreadFinishesALearning)
 {
     ProcessorHarness h;
@@ -343,7 +343,7 @@ TEST (Concurrency, AHostThreadSavesWhileTheAudioThreadFinishesALearning)
     h.proc->learnCommand = 1;
     h.run (snares, testsignals::randomBlockSizes (snares.getNumSamples(), 64, 1500, 3));
     ASSERT_FALSE (h.proc->learning.load());
-    ASSERT_TRUE (h.proc->hasFingerprint.load());
+    ASSERT_TRUE (h.proc->getFingerprint().has);
     const int savesWhenLearned = saves.load();
     EXPECT_TRUE (testsignals::waitFor ([&] { return saves.load() >= savesWhenLearned + 3; }));
     host.stop();

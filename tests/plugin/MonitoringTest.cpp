@@ -125,8 +125,10 @@ TEST (Monitoring, RejectedHitMarksItsVelocityNegative)
     {
         ProcessorHarness h;
         h.proc->prepareToPlay (48000.0, 512);
-        h.proc->storedFingerprint[0] = 1.0f;
-        h.proc->hasFingerprint = true;
+        FingerprintSnapshot f;
+        f.values[0] = 1.0f;
+        f.has = true;
+        h.proc->setFingerprint (f);
         h.set (ParamIds::fingerprint, rejectBleed ? 1.0f : 0.0f);
         h.set (ParamIds::fpWindow, 5.0f); // 240 samples
         std::vector<MidiEvent> midi;

@@ -33,10 +33,12 @@ TEST (State, LayoutOfASavedState)
 {
     ProcessorHarness h;
     auto& p = *h.proc;
-    p.storedFingerprint[0] = 0.5f;
-    p.storedFingerprint[11] = 0.123456789f;
-    p.fingerprintHits = 24;
-    p.hasFingerprint = true;
+    FingerprintSnapshot f;
+    f.values[0] = 0.5f;
+    f.values[11] = 0.123456789f;
+    f.hits = 24;
+    f.has = true;
+    p.setFingerprint (f);
     p.setSlotVelocityRange (2, 30, 90);
 
     const auto xml = savedXml (p);
@@ -71,7 +73,8 @@ TEST (State, LayoutOfASavedState)
     EXPECT_EQ (fp->getStringAttribute ("hits"), "24");
 
     // Without a fingerprint there is no element for it.
-    p.hasFingerprint = false;
+    f.has = false;
+    p.setFingerprint (f);
     EXPECT_EQ (savedXml (p)->getChildByName ("TRIGGER_FINGERPRINT"), nullptr);
 }
 
@@ -107,16 +110,17 @@ TEST (State, HandWrittenStates)
           } },
         { "eleven fingerprint values are ignored",
           "<TRIGGER_FINGERPRINT values=\"1,0,0,0,0,0,0,0,0,0,0\" hits=\"3\"/>",
-          [] (auto& p) { EXPECT_FALSE (p.hasFingerprint.load()); EXPECT_EQ (p.fingerprintHits.load(), 0); } },
+          [] (auto& p) { EXPECT_FALSE (p.getFingerprint().has); EXPECT_EQ (p.getFingerprint().hits, 0); } },
         { "twelve values are taken, non-numbers read as 0",
           "<TRIGGER_FINGERPRINT values=\"0.5,x,0,0,0,0,0,0,0,0,0,nan\" hits=\"7\"/>",
           [] (auto& p)
           {
-              EXPECT_TRUE (p.hasFingerprint.load());
-              EXPECT_EQ (p.fingerprintHits.load(), 7);
-              EXPECT_EQ (p.storedFingerprint[0].load(), 0.5f);
-              EXPECT_EQ (p.storedFingerprint[1].load(), 0.0f);
-              EXPECT_EQ (p.storedFingerprint[11].load(), 0.0f);
+              const auto f = p.getFingerprint();
+              EXPECT_TRUE (f.has);
+              EXPECT_EQ (f.hits, 7);
+              EXPECT_EQ (f.values[0], 0.5f);
+              EXPECT_EQ (f.values[1], 0.0f);
+              EXPECT_EQ (f.values[11], 0.0f);
           } },
         { "a moved file is not loaded, and its slot keeps the path with the error",
           "<TRIGGER_SAMPLES><SAMPLE slot=\"0\" path=\"" + moved + "\" lo=\"20\"/><SAMPLE slot=\"5\" path=\""

@@ -90,12 +90,11 @@ public:
         r.lastSimilarity = processor.lastSimilarity;
         r.rejectBleed = get (ParamIds::fingerprint) > 0.5f;
 
-        for (size_t i = 0; i < s.storedFingerprint.size(); ++i)
-        {
-            s.storedFingerprint[i] = processor.storedFingerprint[i];
+        const auto fingerprint = processor.getFingerprint();
+        s.storedFingerprint = fingerprint.values;
+        for (size_t i = 0; i < s.lastProfile.size(); ++i)
             s.lastProfile[i] = processor.lastProfile[i];
-        }
-        s.hasFingerprint = processor.hasFingerprint;
+        s.hasFingerprint = fingerprint.has;
         s.lastProfileValid = processor.lastProfileValid;
         s.learning = processor.learning;
         return s;

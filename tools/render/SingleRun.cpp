@@ -99,22 +99,21 @@ std::optional<LearnSummary> learn (const Options& o, TrackRun& run, int& status)
 {
     auto& p = *run.inProcess();
     closeLearning (p, run.channels());
-    if (! p.hasFingerprint.load())
+    const auto fp = p.getFingerprint();
+    if (! fp.has)
     {
         std::cout << "fingerprint: no hit was measured, nothing learned\n";
         return std::nullopt;
     }
 
-    float fp[TolvaneTriggerProcessor::numBands];
-    p.getStoredFingerprint (fp);
-    std::cout << "fingerprint learned from " << p.fingerprintHits.load() << " hits:";
-    for (const auto v : fp)
+    std::cout << "fingerprint learned from " << fp.hits << " hits:";
+    for (const auto v : fp.values)
         std::cout << " " << juce::String (v, 3);
     std::cout << "\n";
 
     std::vector<float> learned, bleed;
     for (const auto& profile : run.learnedProfiles())
-        learned.push_back (fingerprint::similarity (profile.data(), fp));
+        learned.push_back (fingerprint::similarity (profile.data(), fp.values.data()));
 
     juce::String error;
     if (o.bleed != juce::File() && ! measureBleed (o, p, bleed, error))
