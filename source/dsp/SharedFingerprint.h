@@ -75,6 +75,10 @@ public:
         return true;
     }
 
+    // Moves on with every snapshot written: a reader whose copy was taken at
+    // this count has nothing new to read.
+    std::uint32_t version() const noexcept { return sequence.load (std::memory_order_acquire); }
+
     // Any thread but the audio thread: tries until it has a whole copy.
     FingerprintSnapshot read() const noexcept
     {

@@ -92,10 +92,14 @@ void TolvaneTriggerProcessor::refreshFingerprintInUse() noexcept
 {
     if (fingerprintUnpublished)
         fingerprintUnpublished = ! sharedFingerprint.tryWrite (fingerprintInUse);
-    // A failed read leaves the copy of the blocks before: a restore that is
-    // being written right now is taken at the next block.
-    if (! fingerprintUnpublished)
-        sharedFingerprint.tryRead (fingerprintInUse);
+    if (fingerprintUnpublished)
+        return;
+    // Most blocks find nothing written since their copy was taken. A failed
+    // read leaves the copy of the blocks before: a restore that is being
+    // written right now is taken at the next block.
+    const auto version = sharedFingerprint.version();
+    if (version != fingerprintVersionInUse && sharedFingerprint.tryRead (fingerprintInUse))
+        fingerprintVersionInUse = version;
 }
 
 bool TolvaneTriggerProcessor::getLastProfile (float out[numBands]) const noexcept

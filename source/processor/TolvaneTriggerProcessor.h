@@ -238,6 +238,9 @@ private:
     // thread made itself while a restore was writing is in use at once and
     // published at the start of the next block (unpublished until then).
     FingerprintSnapshot fingerprintInUse;
+    // The shared version the copy was taken at (a copy newer than that only
+    // means one more read); odd, so the first block always reads.
+    std::uint32_t fingerprintVersionInUse = 1;
     bool fingerprintUnpublished = false;
 
     // Calibration listening (audio thread).
