@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     xvfb xauth libx11-dev libxtst-dev
+    valgrind
 )
 
 # Node.js and npm fetch the embedded fonts. Many machines carry a Node.js of
