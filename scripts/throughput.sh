@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# scripts/throughput.sh [BUILD_DIR]
-# Real-time factors of the built bundle through the renderer, best of three, on
-# a ten-minute demo snare track (made here, with its fingerprint learned first),
-# then the in-process benchmarks. Run on a quiet machine: other work on the
-# cores lowers every figure.
+# scripts/throughput.sh [BUILD_DIR] [BUNDLE]
+# Real-time factors of the built bundle (or BUNDLE, for instance one built
+# from an older commit, timed by this build's renderer) through the renderer,
+# best of three, on a ten-minute demo snare track (made here, with its
+# fingerprint learned first), then the in-process benchmarks. Run on a quiet
+# machine: other work on the cores lowers every figure.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 render="$build/tools/tolvane-render"
-bundle="$build/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3"
+bundle="${2:-$build/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3}"
 work="$root/out/throughput"
 mkdir -p "$work"
 
