@@ -15,8 +15,8 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
     currentSampleRate = sampleRate;
 
     midiScratch.ensureSize (4096);
-    // Some hosts change a layout without telling the processor through the
-    // bus callbacks; a prepare always comes before the next block.
+    // Looked up here too, so the first block after a prepare never runs on
+    // a layout from before it, whichever way the layout was changed.
     processorLayoutsChanged();
 
     detector.prepare (sampleRate);
