@@ -187,11 +187,12 @@ TEST (HostEditor, HostResizesWithinAndBeyondTheLimitsAndTheModeButtonSwitchesThe
         {
             EXPECT_EQ (window->resizeTo (s.askedW, s.askedH), sizeOf (s.gotW, s.gotH))
                 << mode << " asked " << s.askedW << "x" << s.askedH;
-            // The plug-in's view followed the window: the panel reaches its far corner.
-            const auto shot = window->capture();
-            const auto corner = shot.getPixelAt (s.gotW - 60, s.gotH - 10);
-            EXPECT_TRUE (isPanel (corner)) << mode << " " << s.gotW << "x" << s.gotH << ": "
-                                           << corner.toDisplayString (false);
+            // The plug-in's view followed the window: the panel reaches its far
+            // corner once the new size is painted, which takes longer on a slow
+            // (sanitizer) build than on a fast one.
+            const auto corner = [&] { return window->capture().getPixelAt (s.gotW - 60, s.gotH - 10); };
+            EXPECT_TRUE (pumpUntil ([&] { return isPanel (corner()); }, 5000))
+                << mode << " " << s.gotW << "x" << s.gotH << ": " << corner().toDisplayString (false);
         }
     };
 
