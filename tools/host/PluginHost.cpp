@@ -404,10 +404,11 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
     // CPU clock costs over half a microsecond per reading here, more than a
     // whole block of 32 samples, so it is read only around the loop. The
     // ratio of the two turns the plug-in's time into CPU time, leaving out
-    // what other processes took while it ran.
+    // what other processes took while it ran. An observer may wait (a window
+    // paced to real time), so its own time is kept out of the ratio.
     const double loopCpuStart = threadCpuSeconds();
     const double loopWallStart = monotonicSeconds();
-    double pluginWall = 0.0;
+    double pluginWall = 0.0, observerCpu = 0.0, observerWall = 0.0;
     int zeroBlocksInARow = 0;
 
     while (pos < total)
@@ -448,13 +449,18 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
             result.midi.push_back ({ pos + m.samplePosition, std::vector<uint8_t> (m.data, m.data + m.numBytes) });
 
         if (observer != nullptr && observer->afterBlock)
+        {
+            const double cpu0 = threadCpuSeconds(), wall0 = monotonicSeconds();
             observer->afterBlock (pos, n, midi);
+            observerCpu += threadCpuSeconds() - cpu0;
+            observerWall += monotonicSeconds() - wall0;
+        }
 
         pos += n;
     }
 
-    const double loopWall = monotonicSeconds() - loopWallStart;
-    const double loopCpu = threadCpuSeconds() - loopCpuStart;
+    const double loopWall = monotonicSeconds() - loopWallStart - observerWall;
+    const double loopCpu = threadCpuSeconds() - loopCpuStart - observerCpu;
     result.cpuSeconds = loopWall > 0.0 ? pluginWall * std::clamp (loopCpu / loopWall, 0.0, 1.0) : pluginWall;
     return result;
 }
