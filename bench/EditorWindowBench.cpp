@@ -106,14 +106,3 @@ BENCHMARK (BM_WindowIdleCommon)->Iterations (1)->UseManualTime()->Unit (benchmar
 BENCHMARK (BM_WindowWithAudioCommon)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 BENCHMARK (BM_WindowWithAudioAdvanced)->Iterations (1)->UseManualTime()->Unit (benchmark::kSecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
