@@ -61,12 +61,17 @@ juce::AudioBuffer<float> TolvaneTriggerProcessor::busBuffer (juce::AudioBuffer<f
     return juce::AudioBuffer<float> (buffer.getArrayOfWritePointers() + offset, available, buffer.getNumSamples());
 }
 
-RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
+std::array<float, ParamIds::count> TolvaneTriggerProcessor::storedParameterValues() const noexcept
 {
     std::array<float, ParamIds::count> v;
     for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
         v[i] = rawParams[i]->load (std::memory_order_relaxed);
-    return sanitisedParameters (v);
+    return v;
+}
+
+RawParameters TolvaneTriggerProcessor::readRawParameters() const noexcept
+{
+    return sanitisedParameters (storedParameterValues());
 }
 
 RawParameters TolvaneTriggerProcessor::sanitisedParameters (std::array<float, ParamIds::count> v) const noexcept
@@ -101,9 +106,7 @@ bool TolvaneTriggerProcessor::loadBlockParameters() noexcept
     // in few of them: when every stored value is the one the last block saw
     // (bit for bit, so a NaN counts as unchanged too), what was made of them
     // last time stands.
-    std::array<float, ParamIds::count> v;
-    for (size_t i = 0; i < (size_t) ParamIds::count; ++i)
-        v[i] = rawParams[i]->load (std::memory_order_relaxed);
+    const auto v = storedParameterValues();
     if (blockParametersValid && std::memcmp (v.data(), blockLoaded.data(), sizeof (v)) == 0)
         return false;
 

@@ -288,6 +288,7 @@ private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
 
+    std::array<float, ParamIds::count> storedParameterValues() const noexcept;
     RawParameters readRawParameters() const noexcept;
     RawParameters sanitisedParameters (std::array<float, ParamIds::count> values) const noexcept;
     bool loadBlockParameters() noexcept;
