@@ -14,7 +14,7 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
     const bool rateChanged = std::abs (sampleRate - currentSampleRate) > 0.5;
     currentSampleRate = sampleRate;
 
-    midiScratch.ensureSize (4096);
+    midiScratch.reserve (midiScratchBytes);
     // Looked up here too, so the first block after a prepare never runs on
     // a layout from before it, whichever way the layout was changed.
     processorLayoutsChanged();

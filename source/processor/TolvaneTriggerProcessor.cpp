@@ -45,7 +45,7 @@ TolvaneTriggerProcessor::TolvaneTriggerProcessor()
     }
 
     pendingNoteOffs.reserve ((size_t) maxPendingNoteOffs);
-    midiScratch.ensureSize (4096);
+    midiScratch.reserve (midiScratchBytes);
 
     startTimer (100);
 }

@@ -212,7 +212,10 @@ private:
     // it, so they all go out at the start of the next processed block.
     bool flushNoteOffs = false;
     int64_t samplePosition = 0;
-    juce::MidiBuffer midiScratch;
+    // Incoming MIDI up to this size has MIDI IN's notes taken out of it
+    // (about 3 600 short events a block); a larger block's notes stay in.
+    static constexpr int midiScratchBytes = 32768;
+    MidiRoutingScratch midiScratch;
     std::array<IncomingNote, maxIncomingNotesPerBlock> incomingNotes {};
     AlignDelay alignRings;
     std::atomic<int> reportedLatency { -1 };

@@ -3,9 +3,11 @@
 #include <atomic>
 
 // Counts heap allocations, frees and blocking lock calls made by the current
-// thread while a scope is armed; the global operator new and delete and the
-// pthread mutex and condition calls are replaced in this test executable to
-// feed it.
+// thread while a scope is armed. The C allocator (malloc, calloc, realloc,
+// the aligned forms and free; in sanitizer builds the sanitizer's allocator
+// hooks), which operator new and the framework's containers both end in, and
+// the pthread mutex and condition calls are replaced in this test executable
+// to feed it.
 namespace alloccount
 {
 struct Counts

@@ -20,11 +20,12 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
 
     juce::AudioBuffer<float> block (2, 4096);
     juce::MidiBuffer midi;
-    midi.ensureSize (16384);
+    midi.ensureSize (2048);
     std::mt19937 rng (3);
     std::uniform_int_distribution<int> sizes (0, 4096);
 
     long allocations = 0, frees = 0;
+    int midiBytes = 0;
     int pos = 0, blocks = 0, hitsBefore = h.proc->hitCount.load();
     while (pos < total)
     {
@@ -32,12 +33,18 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
         block.setSize (2, n, false, false, true);
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, input, ch, pos, n);
+        // The host's MIDI buffer, kept from block to block and refilled as the
+        // framework's plug-in wrappers do: sometimes a few events, sometimes
+        // dense streams of several kilobytes, more than the plug-in reserves
+        // for the MIDI it passes on.
         midi.clear();
-        for (int k = 0; k < n; k += 97)
+        const int spacing = blocks % 4 == 0 ? 1 : 97;
+        for (int k = 0; k < n; k += spacing)
         {
             midi.addEvent (juce::MidiMessage::noteOn (10, 38, (juce::uint8) 100), k);
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 64), k);
         }
+        midiBytes = std::max (midiBytes, (int) midi.data.size());
 
         // Automation between blocks, as a host would deliver it.
         h.set (ParamIds::midiIn, (float) (blocks % 3));
@@ -75,20 +82,57 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
     EXPECT_TRUE (h.proc->calibrationResult.valid);
     std::vector<ScopeColumn> columns (8192);
     EXPECT_EQ (h.proc->readScopeColumns (columns.data(), 8192), 4095);
+    EXPECT_GT (midiBytes, 32768) << "the dense blocks must be larger than any reserve";
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (frees, 0);
 }
 
-TEST (RealtimeSafety, CounterSeesAnAllocation)
+TEST (RealtimeSafety, CounterSeesEveryWayOfAllocating)
 {
-    // The instrument itself must work, or the test above proves nothing.
-    alloccount::Scope scope;
-    auto* p = new int (3);
-    asm volatile ("" : : "g"(p) : "memory"); // keep the pair from being elided
-    delete p;
-    EXPECT_EQ (scope.counts().allocations, 1);
-    EXPECT_EQ (scope.counts().frees, 1);
+    // The instrument itself must work, or the tests around it prove nothing:
+    // operator new, the C allocator, and the framework's containers, which
+    // grow through realloc.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> allocateAndRelease;
+    };
+    const std::vector<Case> cases {
+        { "new and delete", []
+          {
+              auto* p = new int (3);
+              asm volatile ("" : : "g"(p) : "memory"); // keep the pair from being elided
+              delete p;
+          } },
+        { "malloc, realloc and free", []
+          {
+              void* p = std::malloc (16);
+              asm volatile ("" : : "g"(p) : "memory");
+              p = std::realloc (p, 1 << 20);
+              asm volatile ("" : : "g"(p) : "memory");
+              std::free (p);
+          } },
+        { "a MidiBuffer that grows", []
+          {
+              juce::MidiBuffer midi;
+              for (int i = 0; i < 200; ++i)
+                  midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100), i);
+          } },
+        { "an AudioBuffer that grows", []
+          {
+              juce::AudioBuffer<float> b (2, 16);
+              b.setSize (2, 4096, true, false, false);
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        alloccount::Scope scope;
+        c.allocateAndRelease();
+        EXPECT_GE (scope.counts().allocations, 1) << c.what;
+        EXPECT_GE (scope.counts().frees, 1) << c.what;
+    }
 
+    alloccount::Scope scope;
     juce::CriticalSection lock;
     {
         const juce::ScopedLock sl (lock);

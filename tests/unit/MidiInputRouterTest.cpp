@@ -57,8 +57,8 @@ TEST (MidiInputRouter, ModesTakeTheirNotesAndPassEverythingElse)
     for (const auto& c : cases)
     {
         auto midi = makeBuffer (input);
-        juce::MidiBuffer scratch;
-        scratch.ensureSize (4096);
+        MidiRoutingScratch scratch;
+        scratch.reserve (4096);
         IncomingNote notes[maxIncomingNotesPerBlock];
         const int n = routeIncomingMidi (midi, scratch, c.mode, 38, 32, notes, maxIncomingNotesPerBlock);
 
@@ -77,7 +77,8 @@ TEST (MidiInputRouter, ModesTakeTheirNotesAndPassEverythingElse)
 
     // Passed events keep their bytes exactly.
     auto midi = makeBuffer (input);
-    juce::MidiBuffer scratch;
+    MidiRoutingScratch scratch;
+    scratch.reserve (4096);
     IncomingNote notes[maxIncomingNotesPerBlock];
     routeIncomingMidi (midi, scratch, MidiInMode::note, 38, 32, notes, maxIncomingNotesPerBlock);
     const auto out = contents (midi);
@@ -95,9 +96,28 @@ TEST (MidiInputRouter, AtMostSixtyFourNotesPerBlock)
         const juce::uint8 on[3] = { 0x90, 38, (juce::uint8) (1 + i) };
         midi.addEvent (on, 3, i);
     }
-    juce::MidiBuffer scratch;
+    MidiRoutingScratch scratch;
+    scratch.reserve (4096);
     IncomingNote notes[maxIncomingNotesPerBlock];
     EXPECT_EQ (routeIncomingMidi (midi, scratch, MidiInMode::any, 38, 128, notes, maxIncomingNotesPerBlock), 64);
     EXPECT_EQ (notes[63].velocity, 64);
     EXPECT_TRUE (midi.isEmpty()); // the extra note-ons are dropped, not passed
+}
+
+TEST (MidiInputRouter, MidiLargerThanTheScratchKeepsItsNotesAndLosesNothing)
+{
+    // Taking notes out of a buffer larger than the room reserved for it would
+    // allocate on the audio thread: the notes still reach the sampler, and
+    // everything, notes included, is passed on as it came.
+    const std::vector<Event> input = { { 0, { 0xB0, 7, 100 } }, { 3, { 0x99, 38, 90 } }, { 9, { 0x89, 38, 0 } } };
+    auto midi = makeBuffer (input);
+    MidiRoutingScratch scratch;
+    scratch.reserve (8);
+    IncomingNote notes[maxIncomingNotesPerBlock];
+    ASSERT_EQ (routeIncomingMidi (midi, scratch, MidiInMode::note, 38, 32, notes, maxIncomingNotesPerBlock), 1);
+    EXPECT_EQ (notes[0].sampleIndex, 3);
+    const auto out = contents (midi);
+    ASSERT_EQ (out.size(), input.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_TRUE (out[i] == input[i]) << i;
 }
