@@ -2,7 +2,7 @@
 
 #include "CaptureTestSupport.h"
 #include "capture/MidiExport.h"
-#include "TinyDisk.h"
+#include "FileSizeLimit.h"
 
 namespace
 {
@@ -232,8 +232,9 @@ TEST (MidiExport, ExportingAgainInTheSameSecondReplacesTheFileWhole)
 
 TEST (MidiExport, AFileCutShortByAFullDiskIsRemovedAndReported)
 {
-    TinyDisk disk (16);
-    SKIP_WITHOUT_TINY_DISK (disk);
+    TempFolder disk;
+    FileSizeLimit limit (16 * 1024);
+    ASSERT_TRUE (limit.active);
 
     // Four thousand hits make a file of about 32 KB: it cannot fit.
     std::vector<RecordedHit> hits;

@@ -2,7 +2,7 @@
 
 #include "CaptureTestSupport.h"
 #include "capture/SampleSetCreation.h"
-#include "TinyDisk.h"
+#include "FileSizeLimit.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -346,19 +346,25 @@ TEST (SampleSet, CreatingAgainInTheSameSecondReplacesTheFilesWhole)
 
 TEST (SampleSet, AFileCutShortByAFullDiskIsNeitherCountedNorLoaded)
 {
-    // Six files of about 20 KB each onto a disk with room for three and a bit:
-    // the fourth fails part of the way through.
-    TinyDisk disk (64);
-    SKIP_WITHOUT_TINY_DISK (disk);
-
-    const auto takes = takesWithVelocities ({ 60, 10, 90, 20, 100, 30, 40, 70, 50, 80 });
+    // Long and short takes, and a limit on the size of a written file between
+    // the two: every long take's file fails part of the way through, as on a
+    // disk that fills up.
+    std::vector<CaptureTake> takes;
+    int v = 0;
+    for (int velocity : { 60, 10, 90, 20, 100, 30, 40, 70, 50, 80 })
+        takes.push_back (makeTake (velocity, (v++ % 3 == 0) ? 9000 : 2000, 12000));
+    TempFolder disk;
     SlotLog slots;
-    const auto result = createSampleSet (takes, (int) takes.size(), rate, "", 3, 2,
-                                         disk.dir.getFullPathName(), slots.operations(), fixedExportTime());
+    SampleSetResult result;
+    {
+        FileSizeLimit limit (40 * 1024);
+        ASSERT_TRUE (limit.active);
+        result = createSampleSet (takes, (int) takes.size(), rate, "", 3, 2, disk.dir.getFullPathName(),
+                                  slots.operations(), fixedExportTime());
+    }
 
     const auto folder = disk.dir.getChildFile (stampedFolder ("Golpe"));
-    ASSERT_GT (result.samplesWritten, 0);
-    ASSERT_LT (result.samplesWritten, 6);
+    ASSERT_EQ (result.samplesWritten, 3); // the three short takes' files
     EXPECT_EQ (result.message, juce::String (result.samplesWritten) + " muestras (3 capas, hasta 2 alternancias) en "
                                    + folder.getFullPathName());
 
