@@ -187,9 +187,13 @@ TEST (HostEditor, HostResizesWithinAndBeyondTheLimitsAndTheModeButtonSwitchesThe
         {
             EXPECT_EQ (window->resizeTo (s.askedW, s.askedH), sizeOf (s.gotW, s.gotH))
                 << mode << " asked " << s.askedW << "x" << s.askedH;
-            // The plug-in's view followed the window: the panel reaches its far
-            // corner once the new size is painted, which takes longer on a slow
-            // (sanitizer) build than on a fast one.
+            // The plug-in's view followed the window: its own window has the
+            // new size (the panel's corner alone may be the old layout's, and
+            // a click aimed at the new layout would then miss), and the panel
+            // reaches the far corner once the new size is painted, which takes
+            // longer on a slow (sanitizer) build than on a fast one.
+            EXPECT_TRUE (pumpUntil ([&] { return window->getViewSize() == sizeOf (s.gotW, s.gotH); }, 5000))
+                << mode << " " << s.gotW << "x" << s.gotH << ": the view is " << window->getViewSize().toString();
             const auto corner = [&] { return window->capture().getPixelAt (s.gotW - 60, s.gotH - 10); };
             EXPECT_TRUE (pumpUntil ([&] { return isPanel (corner()); }, 5000))
                 << mode << " " << s.gotW << "x" << s.gotH << ": " << corner().toDisplayString (false);

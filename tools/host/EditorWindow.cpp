@@ -1,5 +1,7 @@
 #include "host/EditorWindow.h"
 
+#include <atomic>
+
 // Xlib last: its macros (None, Bool, Status...) would clash with the framework.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -78,6 +80,17 @@ struct EditorWindow::Frame : public juce::Component, private juce::ComponentList
     juce::Component* content = nullptr;
 };
 
+void drainMessages()
+{
+    // Messages run in the order they were posted, so once a marker posted now
+    // has run, so has everything posted before it.
+    auto ran = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([ran] { ran->store (true); });
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    while (! ran->load() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMs)
 {
     auto* mm = juce::MessageManager::getInstance();
@@ -121,6 +134,14 @@ std::unique_ptr<EditorWindow> EditorWindow::open (juce::AudioProcessor& plugin, 
 
 EditorWindow::~EditorWindow()
 {
+    // The framework's X embedding posts messages that point at the hosted
+    // window (a resize of the plug-in's view is answered asynchronously).
+    // One still queued when the window is deleted would run on freed memory,
+    // so the queue is emptied while the window exists, the window is deleted
+    // with nothing dispatched in between, and what the closing itself posts
+    // is run after.
+    if (frame != nullptr && editor != nullptr)
+        settle();
     if (frame != nullptr)
         frame->release();
     editor.reset();
@@ -129,8 +150,25 @@ EditorWindow::~EditorWindow()
         XSync (display->x, False);
     // Requests of the closed window still in flight may fail; let them arrive
     // while the ignoring handler is in place.
+    drainMessages();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    drainMessages();
     display.reset();
+}
+
+void EditorWindow::settle()
+{
+    // X events answer requests asynchronously: each round lets the server
+    // deliver what it owes for the last one before the queue is emptied, and
+    // the rounds go on until the plug-in's view has the host's size.
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    for (int round = 0; round < 3 || (! viewHasWindowSize() && juce::Time::getMillisecondCounter() < end); ++round)
+    {
+        if (display != nullptr && display->x != nullptr)
+            XSync (display->x, False);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        drainMessages();
+    }
 }
 
 juce::Rectangle<int> EditorWindow::getSize() const
@@ -143,6 +181,47 @@ juce::Rectangle<int> EditorWindow::resizeTo (int width, int height)
     editor->setSize (width, height);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
     return getSize();
+}
+
+namespace
+{
+// The most deeply nested window under `w`: the host's window holds the
+// embedding window, which holds the plug-in's own (beside small helper
+// windows of the framework's).
+std::pair<int, ::Window> innermostWindow (::Display* d, ::Window w, int depth)
+{
+    std::pair<int, ::Window> best { depth, w };
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (depth < 6 && XQueryTree (d, w, &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            if (const auto inner = innermostWindow (d, children[i], depth + 1); inner.first > best.first)
+                best = inner;
+        if (children != nullptr)
+            XFree (children);
+    }
+    return best;
+}
+} // namespace
+
+juce::Rectangle<int> EditorWindow::getViewSize() const
+{
+    auto* peer = frame != nullptr ? frame->getPeer() : nullptr;
+    if (peer == nullptr || display == nullptr || display->x == nullptr)
+        return {};
+
+    const auto host = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
+    const auto view = innermostWindow (display->x, host, 0);
+    XWindowAttributes a {};
+    if (view.first == 0 || XGetWindowAttributes (display->x, view.second, &a) == 0)
+        return {};
+    return { a.width, a.height };
+}
+
+bool EditorWindow::viewHasWindowSize() const
+{
+    return getViewSize() == getSize();
 }
 
 juce::Point<int> EditorWindow::screenPosition() const

@@ -24,6 +24,10 @@ public:
     juce::AudioProcessorEditor& getEditor() noexcept { return *editor; }
     juce::Rectangle<int> getSize() const;
 
+    // The size of the plug-in's own window inside the host's, as the X
+    // server has it: it follows the host's size once the plug-in has taken it.
+    juce::Rectangle<int> getViewSize() const;
+
     // Asks for a new size, as a host's frame does when the user drags its
     // edge; the plug-in may correct it. Returns the size the window took.
     juce::Rectangle<int> resizeTo (int width, int height);
@@ -45,11 +49,19 @@ private:
 
     EditorWindow() = default;
     juce::Point<int> screenPosition() const;
+    bool viewHasWindowSize() const;
+    // Lets the window finish what is in flight: the X server's answers
+    // delivered and the messages they posted run.
+    void settle();
 
     std::unique_ptr<Display> display;
     std::unique_ptr<Frame> frame;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
+
+// Runs every message posted so far (and what those post in turn), and no
+// more than the message loop needs to get there.
+void drainMessages();
 
 // Runs the message loop until `predicate` holds or `timeoutMs` passes;
 // returns whether it held.
