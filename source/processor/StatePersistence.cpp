@@ -251,6 +251,11 @@ void TolvaneTriggerProcessor::getStateInformation (juce::MemoryBlock& destData)
         e->setAttribute ("hi", slotVelHi[index].load());
         e->setAttribute ("gain", (double) slotGainDb[index].load());
         e->setAttribute ("tune", (double) slotTuneSemitones[index].load());
+        // Read by nothing on restore: it lets a host (or a test driving the
+        // bundle, which cannot see the slots otherwise) tell that the file it
+        // gave has finished loading.
+        if (getSlotInfo (slot).loaded)
+            e->setAttribute ("loaded", 1);
     }
 
     const auto fingerprint = getFingerprint();

@@ -235,7 +235,9 @@ bool loadAndWatch (TolvaneTriggerProcessor& proc, const std::vector<SlotSetting>
     return true;
 }
 
-bool pathsTaken (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots)
+// Whether the bundle holds every given file: its saved state names the path
+// and marks the slot loaded once the sample is in place.
+bool samplesLoaded (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots)
 {
     const auto xml = readPluginStateXml (plugin);
     const auto* samples = xml != nullptr ? xml->getChildByName ("TRIGGER_SAMPLES") : nullptr;
@@ -243,7 +245,8 @@ bool pathsTaken (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& s
         return false;
     for (const auto& s : slots)
         for (auto* e : samples->getChildIterator())
-            if (e->getIntAttribute ("slot", -1) == s.slot && e->getStringAttribute ("path") != slotFile (s).getFullPathName())
+            if (e->getIntAttribute ("slot", -1) == s.slot
+                && (e->getStringAttribute ("path") != slotFile (s).getFullPathName() || ! e->getBoolAttribute ("loaded")))
                 return false;
     return true;
 }
@@ -279,14 +282,12 @@ bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& sl
     if (auto* proc = dynamic_cast<TolvaneTriggerProcessor*> (&plugin))
         return loadAndWatch (*proc, slots, error, deadlineMs);
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
     {
         TolvaneTriggerProcessor twin;
         twin.prepareToPlay (plugin.getSampleRate() > 0.0 ? plugin.getSampleRate() : 44100.0, juce::jmax (1, plugin.getBlockSize()));
         if (! loadAndWatch (twin, slots, error, deadlineMs))
             return false;
     }
-    const double tookMs = juce::Time::getMillisecondCounterHiRes() - started;
 
     auto xml = readPluginStateXml (plugin);
     auto* samples = xml != nullptr ? xml->getChildByName ("TRIGGER_SAMPLES") : nullptr;
@@ -308,19 +309,18 @@ bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& sl
             }
     writePluginStateXml (plugin, *xml);
 
-    // The bundle takes the paths on its message thread; after that its loader
-    // works through the same files the twin has just read.
+    // The bundle takes the paths on its message thread; its loader then works
+    // through the same files the twin has just read.
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + deadlineMs;
-    while (! pathsTaken (plugin, slots))
+    while (! samplesLoaded (plugin, slots))
     {
         if (juce::Time::getMillisecondCounterHiRes() > deadline)
         {
-            error = "the plug-in did not take the sample files";
+            error = "the plug-in did not load the sample files within " + juce::String (deadlineMs / 1000) + " s";
             return false;
         }
-        pumpMessages (2);
+        pumpMessages (5);
     }
-    pumpMessages (100 + (int) (2.0 * tookMs));
     return true;
 }
 

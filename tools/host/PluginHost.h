@@ -90,8 +90,8 @@ inline constexpr int slotLoadDeadlineMs = 60000;
 // VST3 host has no way to see that flag: for a hosted bundle the same files
 // load first into an in-process processor at the same rate, which gives the
 // outcome and the error text; the bundle then gets the files through its
-// state and is given the time that load took, twice over. Runs that must know
-// their samples loaded use an in-process processor.
+// state, and its saved state is read until it marks every slot loaded, or the
+// deadline passes (false).
 bool loadSlots (juce::AudioProcessor& plugin, const std::vector<SlotSetting>& slots, juce::String& error,
                 int deadlineMs = slotLoadDeadlineMs);
 
