@@ -15,6 +15,7 @@
 #include "dsp/BlockSnapshot.h"
 #include "dsp/Calibration.h"
 #include "dsp/DetectionFilter.h"
+#include "dsp/DetectionMix.h"
 #include "dsp/LatestValueMailbox.h"
 #include "dsp/MidiInputRouter.h"
 #include "dsp/OnsetDetector.h"
@@ -200,6 +201,10 @@ private:
     double snapshotRate = 0.0;
     bool snapshotLearning = false, snapshotValid = false;
     int snapshotTakeCapacity = 0;
+    DetectionMix detectionMix;
+    // Whether the mix's channels are the sidechain's: a new source starts
+    // with nothing carried.
+    bool detectionMixOnSidechain = false;
     DetectionFilter detectionFilter;
     OnsetDetector detector;
     OnsetDetector calibrationDetector;
