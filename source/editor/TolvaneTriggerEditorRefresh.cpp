@@ -172,7 +172,7 @@ void TolvaneTriggerEditor::refreshFingerprint()
     else if (hasFingerprint)
         // Learning sets Match when it closes: the user sees what it chose.
         setLabelText (fingerprintStatusLabel,
-                      "Huella de " + juce::String (stored.hits) + " golpes, parecido min "
+                      "Huella de " + juce::String (stored.hits) + " golpes, parecido "
                           + juce::String (parameterValue (ParamIds::match), 2) + " - "
                           + (parameterValue (ParamIds::fingerprint) > 0.5f ? "rechazando bleed" : "apagada"));
     else

@@ -148,7 +148,7 @@ TEST_F (EditorRefresh, FingerprintStatusButtonAndDimmingFollowTheProcessor)
     processor->setFingerprint (f);
     gui::hostSets (*processor, ParamIds::fingerprint, 1.0f);
     tick();
-    EXPECT_EQ (text ("fingerprintStatus"), "Huella de 10 golpes, parecido min 0.80 - rechazando bleed");
+    EXPECT_EQ (text ("fingerprintStatus"), "Huella de 10 golpes, parecido 0.80 - rechazando bleed");
     EXPECT_EQ (buttonText ("learn"), "APRENDER");
     EXPECT_NEAR (matchSlider.getAlpha(), 1.0f, alphaStep);
     EXPECT_NEAR (clear.getAlpha(), 1.0f, alphaStep);
@@ -157,7 +157,7 @@ TEST_F (EditorRefresh, FingerprintStatusButtonAndDimmingFollowTheProcessor)
     gui::hostSets (*processor, ParamIds::fingerprint, 0.0f);
     gui::hostSets (*processor, ParamIds::match, (0.97f - 0.3f) / 0.69f);
     tick();
-    EXPECT_EQ (text ("fingerprintStatus"), "Huella de 10 golpes, parecido min 0.97 - apagada");
+    EXPECT_EQ (text ("fingerprintStatus"), "Huella de 10 golpes, parecido 0.97 - apagada");
 }
 
 TEST_F (EditorRefresh, CaptureStatusFollowsTheRecording)
