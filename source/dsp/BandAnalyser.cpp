@@ -139,18 +139,8 @@ void BandAnalyser::advance (const float* x, int n, float* out) noexcept
                 FromArray { x }, n, out);
 }
 
-void BandAnalyser::advanceFiltered (DetectionFilter& filter, const float* left, const float* right, int n, float* x,
-                                    float* out) noexcept
+void BandAnalyser::advanceFiltered (DetectionFilter& filter, float* x, int n, float* out) noexcept
 {
-    for (int i = 0; i < n; ++i)
-    {
-        float d = 0.5f * (left[i] + right[i]);
-        // A host that feeds NaN or infinity would otherwise leave the filter
-        // states poisoned, and detection dead, until the next prepareToPlay.
-        if (! (std::fabs (d) <= 3.0e38f))
-            d = 0.0f;
-        x[i] = d;
-    }
     filter.processChunk (x, n);
     advance (x, n, out);
 }

@@ -32,12 +32,10 @@ public:
     // Biquad::process, so the results are the same to the bit.
     void advance (const float* x, int n, float* out) noexcept;
 
-    // The detector's front end in one pass: mixes the two detection channels
-    // to mono (a non-finite value becomes 0), runs the result through
-    // `filter` into `x`, and advances the bands on it into `out`. One loop,
-    // so the filter's chain of sections and the band lanes overlap.
-    void advanceFiltered (DetectionFilter& filter, const float* left, const float* right, int n, float* x,
-                          float* out) noexcept;
+    // The detector's front end after the mix: runs the mono detection
+    // samples `x` through `filter` in place and advances the bands on the
+    // result into `out`.
+    void advanceFiltered (DetectionFilter& filter, float* x, int n, float* out) noexcept;
 
     // The same with the code every x86-64 runs, whatever the machine offers,
     // so tests can hold the faster paths to it.

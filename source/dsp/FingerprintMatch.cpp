@@ -13,6 +13,20 @@ float similarity (const float profile[numBands], const float stored[numBands]) n
     return std::clamp (dot, 0.0f, 1.0f);
 }
 
+float matchFromLearning (const float* similarities, int count) noexcept
+{
+    float leastAlike = 1.0f;
+    for (int i = 0; i < count; ++i)
+        if (similarities[i] < leastAlike) // a NaN is passed over
+            leastAlike = similarities[i];
+
+    // In hundredths, with a little room so that a value that is a whole
+    // hundredth in decimal but a hair under it in binary stays on it.
+    const double hundredths = std::floor (((double) leastAlike - (double) learnedMatchMargin) * 100.0 + 1.0e-6);
+    const float match = (float) (hundredths / 100.0);
+    return std::clamp (match, lowestMatch, highestMatch);
+}
+
 bool fromLearnSums (const double sums[numBands], float out[numBands]) noexcept
 {
     double q = 0.0;

@@ -135,9 +135,10 @@ constexpr TipRow rows[] = {
       "lo usa, y la acorta si el golpe siguiente en la misma nota llega antes." },
 
     { TipKey::learn,
-      "Learn: play only this instrument (8 to 12 hits) and press again to close. It closes by itself at 24 hits.",
-      "Aprender: tocá solo este instrumento (unos 8 a 12 golpes) y apretá de nuevo para cerrar. Cierra sola a los "
-      "24." },
+      "Learn: play only this instrument (8 to 12 hits, soft and loud ones) and press again to close. It closes by "
+      "itself at 24 hits and sets Match just below the least alike hit it learned.",
+      "Aprender: tocá solo este instrumento (unos 8 a 12 golpes, suaves y fuertes) y apretá de nuevo para cerrar. "
+      "Cierra sola a los 24 y deja Parecido mínimo justo debajo del golpe aprendido menos parecido." },
 
     { TipKey::clearFingerprint,
       "Clear Fingerprint: forgets the learned fingerprint, so Reject Bleed lets every hit through until you learn a "
@@ -155,9 +156,11 @@ constexpr TipRow rows[] = {
 
     { TipKey::match,
       "Match, 0.30 to 0.99: how similar to the fingerprint a hit must be to pass while Reject Bleed is on (1 would be "
-      "identical). Raise it if bleed still gets through, lower it if real hits are rejected.",
+      "identical). Learning sets it when it closes; learn with soft and loud hits so both pass. Raise it if bleed "
+      "still gets through, lower it if real hits are rejected.",
       "Parecido mínimo, 0.30 a 0.99: cuánto se tiene que parecer un golpe a la huella para pasar con Rechazar bleed "
-      "encendido (1 sería idéntico). Subilo si todavía pasa bleed, bajalo si se rechazan golpes buenos." },
+      "encendido (1 sería idéntico). Aprender lo ajusta al cerrar; aprendé con golpes suaves y fuertes para que "
+      "pasen los dos. Subilo si todavía pasa bleed, bajalo si se rechazan golpes buenos." },
 
     { TipKey::fingerprintWindow,
       "Fingerprint window, 4 to 30 ms: how much of the hit after the attack is analysed. If you change it, learn the "

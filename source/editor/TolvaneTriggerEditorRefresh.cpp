@@ -170,8 +170,10 @@ void TolvaneTriggerEditor::refreshFingerprint()
     if (learning)
         setLabelText (fingerprintStatusLabel, StatusTexts::learningNow);
     else if (hasFingerprint)
+        // Learning sets Match when it closes: the user sees what it chose.
         setLabelText (fingerprintStatusLabel,
-                      "Huella de " + juce::String (stored.hits) + " golpes - "
+                      "Huella de " + juce::String (stored.hits) + " golpes, parecido "
+                          + juce::String (parameterValue (ParamIds::match), 2) + " - "
                           + (parameterValue (ParamIds::fingerprint) > 0.5f ? "rechazando bleed" : "apagada"));
     else
         setLabelText (fingerprintStatusLabel, StatusTexts::noFingerprint);

@@ -26,6 +26,7 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
 
     bandAnalyser.prepare (sampleRate);
 
+    detectionMix.reset();
     detectionFilter.setSampleRate (sampleRate);
     detectionFilter.reset();
 
@@ -327,6 +328,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     float* const mainR = mainChannels > 1 ? buffer.getWritePointer (1) : mainL;
     const float* detL = mainL;
     const float* detR = mainR;
+    bool onSidechain = false;
     if (sidechainActive.load (std::memory_order_relaxed))
     {
         auto side = busBuffer (buffer, true, 1);
@@ -334,7 +336,13 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         {
             detL = side.getReadPointer (0);
             detR = side.getNumChannels() > 1 ? side.getReadPointer (1) : detL;
+            onSidechain = true;
         }
+    }
+    if (onSidechain != detectionMixOnSidechain)
+    {
+        detectionMix.reset();
+        detectionMixOnSidechain = onSidechain;
     }
 
     // The snapshot depends on nothing else, and the logarithms and
@@ -386,8 +394,8 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     for (int start = 0; start < numSamples; start += detectionChunk)
     {
         const int chunk = std::min (detectionChunk, numSamples - start);
-        bandAnalyser.advanceFiltered (detectionFilter, detL + start, detR + start, chunk, detectionScratch.data(),
-                                      bandScratch.data());
+        detectionMix.mix (detL + start, detR + start, chunk, detectionScratch.data());
+        bandAnalyser.advanceFiltered (detectionFilter, detectionScratch.data(), chunk, bandScratch.data());
         std::fill (voiceScratchL.begin(), voiceScratchL.begin() + chunk, 0.0f);
         std::fill (voiceScratchR.begin(), voiceScratchR.begin() + chunk, 0.0f);
         voicesRenderedTo = 0;

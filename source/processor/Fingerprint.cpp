@@ -2,6 +2,8 @@
 
 #include "dsp/FingerprintMatch.h"
 
+#include <algorithm>
+
 void TolvaneTriggerProcessor::takeLearnCommand (int command) noexcept
 {
     switch (command)
@@ -56,6 +58,8 @@ bool TolvaneTriggerProcessor::fingerprintAccepts (bool matchOn, float matchMin) 
     {
         for (size_t k = 0; k < (size_t) numBands; ++k)
             learnSums[k] += (double) profile[k];
+        if (learnCount < fingerprint::hitsToLearn)
+            std::copy (profile, profile + numBands, learnedProfiles[(size_t) learnCount].begin());
         learnedHits = ++learnCount;
 
         if (learnCount >= fingerprint::hitsToLearn)
@@ -71,6 +75,7 @@ bool TolvaneTriggerProcessor::fingerprintAccepts (bool matchOn, float matchMin) 
 
 void TolvaneTriggerProcessor::finishLearning() noexcept
 {
+    static_assert (learnedProfileCapacity == fingerprint::hitsToLearn);
     if (learnCount <= 0)
         return;
 
@@ -80,6 +85,22 @@ void TolvaneTriggerProcessor::finishLearning() noexcept
     learned.has = true;
     learned.hits = learnCount;
     putFingerprintInUse (learned);
+
+    // The hits were played alone, so every one of them should pass; the
+    // least alike sets how strict Match can be.
+    std::array<float, (size_t) fingerprint::hitsToLearn> similarities {};
+    const int n = std::min (learnCount, fingerprint::hitsToLearn);
+    for (size_t i = 0; i < (size_t) n; ++i)
+        similarities[i] = fingerprint::similarity (learnedProfiles[i].data(), learned.values.data());
+    pendingLearnedMatch = fingerprint::matchFromLearning (similarities.data(), n);
+}
+
+void TolvaneTriggerProcessor::handOverLearnedMatch()
+{
+    const float match = pendingLearnedMatch.exchange (-1.0f);
+    if (match < 0.0f)
+        return;
+    setParameterAsGesture (ParamIds::match, match);
 }
 
 void TolvaneTriggerProcessor::putFingerprintInUse (const FingerprintSnapshot& f) noexcept

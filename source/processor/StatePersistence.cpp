@@ -302,6 +302,9 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
         return;
 
     uiAdvanced = xml->getBoolAttribute ("uiAdvanced", false);
+    // The saved Match stands: a learning that finished before the restore
+    // does not get to overwrite it afterwards.
+    pendingLearnedMatch = -1.0f;
 
     std::vector<LoadRequest> requests;
     if (auto* samplesXml = xml->getChildByName (samplesTag))

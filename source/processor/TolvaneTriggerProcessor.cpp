@@ -92,6 +92,7 @@ void TolvaneTriggerProcessor::timerCallback()
 {
     updateLatency();
     handOverCalibration();
+    handOverLearnedMatch();
     releaseRetiredSamples (juce::Time::getMillisecondCounter());
 }
 

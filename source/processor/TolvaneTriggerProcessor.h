@@ -15,6 +15,7 @@
 #include "dsp/BlockSnapshot.h"
 #include "dsp/Calibration.h"
 #include "dsp/DetectionFilter.h"
+#include "dsp/DetectionMix.h"
 #include "dsp/LatestValueMailbox.h"
 #include "dsp/MidiInputRouter.h"
 #include "dsp/OnsetDetector.h"
@@ -92,6 +93,9 @@ public:
 
     // Copies the last measured profile; returns whether there is one (any thread).
     bool getLastProfile (float out[numBands]) const noexcept;
+
+    // Whether a finished learning's Match still waits for the timer to set it.
+    bool learnedMatchPending() const noexcept { return pendingLearnedMatch.load() >= 0.0f; }
 
     // Commands from the editor, taken at the start of every processed block:
     // learn 1 start, 2 close, 3 clear; calibration 1 start, 2 cancel.
@@ -200,6 +204,10 @@ private:
     double snapshotRate = 0.0;
     bool snapshotLearning = false, snapshotValid = false;
     int snapshotTakeCapacity = 0;
+    DetectionMix detectionMix;
+    // Whether the mix's channels are the sidechain's: a new source starts
+    // with nothing carried.
+    bool detectionMixOnSidechain = false;
     DetectionFilter detectionFilter;
     OnsetDetector detector;
     OnsetDetector calibrationDetector;
@@ -235,6 +243,13 @@ private:
     BandAnalyser bandAnalyser;
     std::array<double, numBands> learnSums {};
     int learnCount = 0;
+    // The learned profiles one by one, to see how alike each is to the
+    // fingerprint they make once it is finished.
+    static constexpr int learnedProfileCapacity = 24; // a learning closes itself at that many
+    std::array<std::array<float, (size_t) numBands>, (size_t) learnedProfileCapacity> learnedProfiles {};
+    // A finished learning's Match, from the audio thread to the timer, which
+    // sets the parameter as a host-visible change; -1 when there is none.
+    std::atomic<float> pendingLearnedMatch { -1.0f };
     SharedFingerprint sharedFingerprint;
     // The audio thread's own copy, taken at the start of each block; it stays
     // as it was when another writer was at work at that moment. One the audio
@@ -327,6 +342,8 @@ private:
     // the fingerprint in force.
     void refreshFingerprintInUse() noexcept;
     void putFingerprintInUse (const FingerprintSnapshot& f) noexcept;
+    // The timer sets the Match a finished learning worked out.
+    void handOverLearnedMatch();
 
     // Calibration. The timer hands a finished outcome over to
     // calibrationResult and, when it succeeded, sets the threshold and the

@@ -148,14 +148,16 @@ TEST_F (EditorRefresh, FingerprintStatusButtonAndDimmingFollowTheProcessor)
     processor->setFingerprint (f);
     gui::hostSets (*processor, ParamIds::fingerprint, 1.0f);
     tick();
-    EXPECT_EQ (text ("fingerprintStatus"), "Huella de 10 golpes - rechazando bleed");
+    EXPECT_EQ (text ("fingerprintStatus"), "Huella de 10 golpes, parecido 0.80 - rechazando bleed");
     EXPECT_EQ (buttonText ("learn"), "APRENDER");
     EXPECT_NEAR (matchSlider.getAlpha(), 1.0f, alphaStep);
     EXPECT_NEAR (clear.getAlpha(), 1.0f, alphaStep);
 
+    // The Match a closing learning sets (0.97 here) shows with the count.
     gui::hostSets (*processor, ParamIds::fingerprint, 0.0f);
+    gui::hostSets (*processor, ParamIds::match, (0.97f - 0.3f) / 0.69f);
     tick();
-    EXPECT_EQ (text ("fingerprintStatus"), "Huella de 10 golpes - apagada");
+    EXPECT_EQ (text ("fingerprintStatus"), "Huella de 10 golpes, parecido 0.97 - apagada");
 }
 
 TEST_F (EditorRefresh, CaptureStatusFollowsTheRecording)

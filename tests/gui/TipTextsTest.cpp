@@ -39,8 +39,10 @@ const QuotedRow quotedRows[] = {
       "Escucha unos 6 segundos y ajusta Threshold y Max Level solos: el Max Level es el golpe más fuerte que oyó y el "
       "umbral queda sobre el ruido de fondo. Tocá de suave a fuerte, con pausas entre golpes." },
     { TipKey::learn,
-      "Learn: play only this instrument (8 to 12 hits) and press again to close. It closes by itself at 24 hits.",
-      "Aprender: tocá solo este instrumento (unos 8 a 12 golpes) y apretá de nuevo para cerrar. Cierra sola a los 24." },
+      "Learn: play only this instrument (8 to 12 hits, soft and loud ones) and press again to close. It closes by "
+      "itself at 24 hits and sets Match just below the least alike hit it learned.",
+      "Aprender: tocá solo este instrumento (unos 8 a 12 golpes, suaves y fuertes) y apretá de nuevo para cerrar. "
+      "Cierra sola a los 24 y deja Parecido mínimo justo debajo del golpe aprendido menos parecido." },
     { TipKey::fingerprintWindow,
       "Fingerprint window, 4 to 30 ms: how much of the hit after the attack is analysed. If you change it, learn the "
       "fingerprint again. With Align Original the latency equals this window.",

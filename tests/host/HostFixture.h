@@ -13,3 +13,12 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double rate =
     EXPECT_NE (p, nullptr) << error;
     return p;
 }
+
+// Note-ons as "sample:velocity" pairs, for a failure message.
+inline juce::String listedNotes (const std::vector<tolvane::host::NoteOnRecord>& notes)
+{
+    juce::String s;
+    for (const auto& n : notes)
+        s << (juce::int64) n.sample << ":" << n.velocity << " ";
+    return s;
+}

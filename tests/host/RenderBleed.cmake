@@ -1,6 +1,7 @@
 # Bleed rejection as a user runs it without a DAW: learn a fingerprint from a
-# snare-only track (in-process, the state saved), then run the built bundle
-# over the same snare with loud hi-hat and kick bleed, the fingerprint loaded.
+# snare-only track (in-process, the state saved with the Match the learning
+# set), then run the built bundle over the same snare with loud hi-hat and kick
+# bleed, the fingerprint loaded and Match left as learning set it.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -24,6 +25,9 @@ render(learned --quiet --in "${WORK}/clean.wav" --learn --save-state "${WORK}/sn
 if(NOT learned MATCHES "fingerprint learned from 10 hits")
     message(FATAL_ERROR "no fingerprint learned")
 endif()
+if(NOT learned MATCHES "suggested Match: 0\\.9[0-9] ")
+    message(FATAL_ERROR "learning should set a Match a little below its least alike hit")
+endif()
 
 render(without --quiet --in "${WORK}/bleed.wav" threshold=-24)
 string(REGEX MATCH "hits: ([0-9]+)" _ "${without}")
@@ -31,8 +35,9 @@ if(CMAKE_MATCH_1 LESS 15)
     message(FATAL_ERROR "the bleed track should trigger on its bleed without a fingerprint")
 endif()
 
+# The 10 snare hits are 8 backbeats and 2 ghost notes: the soft ones pass too.
 render(with --in "${WORK}/bleed.wav" --load-state "${WORK}/snare.state" --events "${WORK}/hits.txt"
-       threshold=-24 fingerprint=On match=0.98)
+       threshold=-24 fingerprint=On)
 string(REGEX MATCH "hits: ([0-9]+)" _ "${with}")
 if(NOT CMAKE_MATCH_1 EQUAL 10)
     message(FATAL_ERROR "expected the 10 snare hits only, got ${CMAKE_MATCH_1}")

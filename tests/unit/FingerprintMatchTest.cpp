@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -114,5 +115,36 @@ TEST (FingerprintMatch, HitDecision)
         EXPECT_EQ (d.accepted, c.accepted) << c.what;
         EXPECT_NEAR (d.similarity, c.similarity, 1.0e-6f) << c.what;
         EXPECT_EQ (d.addToLearning, c.learned) << c.what;
+    }
+}
+
+TEST (FingerprintMatch, LearningSetsMatchBelowTheLeastAlikeHitWithAMargin)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> similarities;
+        float expected;
+    };
+    const float nan = std::nanf ("");
+    const Case cases[] = {
+        { "the least alike decides, 0.993 - 0.015 rounds down to 0.97", { 0.999f, 0.993f, 0.998f }, 0.97f },
+        { "a whole hundredth after the margin stays on it", { 0.995f }, 0.98f },
+        { "0.985 gives 0.97, not 0.96", { 0.985f, 0.99f }, 0.97f },
+        { "just under a whole hundredth goes down", { 0.9849f }, 0.96f },
+        { "identical hits: the highest Match below 1 - margin", { 1.0f, 1.0f }, 0.98f },
+        { "a loose learning still lands on a step", { 0.912f, 0.95f }, 0.89f },
+        { "never below the parameter's lowest", { 0.2f, 0.9f }, 0.30f },
+        { "0.315 - 0.015 is the lowest itself", { 0.315f }, 0.30f },
+        { "a similarity that is not a number is passed over", { nan, 0.96f }, 0.94f },
+        { "one hit", { 0.97f }, 0.95f },
+    };
+    for (const auto& c : cases)
+    {
+        const float m = fingerprint::matchFromLearning (c.similarities.data(), (int) c.similarities.size());
+        EXPECT_FLOAT_EQ (m, c.expected) << c.what;
+        EXPECT_EQ (m, (float) (std::round (m * 100.0f) / 100.0f)) << c.what << ": not on a hundredth";
+        EXPECT_GE (m, fingerprint::lowestMatch) << c.what;
+        EXPECT_LE (m, fingerprint::highestMatch) << c.what;
     }
 }

@@ -1,5 +1,7 @@
 #include "LearnSummary.h"
 
+#include "dsp/FingerprintMatch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,10 +24,7 @@ std::optional<LearnSummary> summariseLearning (std::vector<float> learned, const
     const size_t mid = learned.size() / 2;
     s.median = learned.size() % 2 == 1 ? learned[mid] : 0.5f * (learned[mid - 1] + learned[mid]);
 
-    int step = highestMatchStep;
-    while (step > lowestMatchStep && matchAt (step) >= s.lowest)
-        --step;
-    s.suggestedMatch = matchAt (step);
+    s.suggestedMatch = fingerprint::matchFromLearning (learned.data(), (int) learned.size());
 
     if (bleed.empty())
         return s;

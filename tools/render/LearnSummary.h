@@ -17,7 +17,7 @@ struct LearnSummary
 {
     int learnedHits = 0;
     float lowest = 0.0f, median = 0.0f;
-    float suggestedMatch = 0.0f; // the highest Match step strictly below `lowest`
+    float suggestedMatch = 0.0f; // the Match the plug-in sets when this learning closes
 
     int bleedHits = 0; // bleed hits that were measured
     float bleedHighest = 0.0f;

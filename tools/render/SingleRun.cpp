@@ -74,7 +74,8 @@ void printLearning (const LearnSummary& s, const juce::File& bleed)
     std::cout << "similarity of the " << s.learnedHits << " learned hits to their fingerprint: lowest " << three (s.lowest)
               << ", median " << three (s.median) << "\n";
     if (s.suggestedMatch < s.lowest)
-        std::cout << "suggested Match: " << two (s.suggestedMatch) << " (just below the lowest learned hit)\n";
+        std::cout << "suggested Match: " << two (s.suggestedMatch) << " (the lowest learned hit less a margin of "
+                  << fingerprint::learnedMatchMargin << "; the plug-in sets it when learning closes)\n";
     else
         std::cout << "suggested Match: " << two (s.suggestedMatch) << ", the lowest setting (it still rejects the learned hits below it)\n";
 
@@ -99,6 +100,10 @@ std::optional<LearnSummary> learn (const Options& o, TrackRun& run, int& status)
 {
     auto& p = *run.inProcess();
     closeLearning (p, run.channels());
+    // The plug-in's timer sets the Match the learning worked out, as a host
+    // sees it; a saved state then holds it.
+    for (int waited = 0; p.learnedMatchPending() && waited < 5000; waited += 20)
+        host::pumpMessages (20);
     const auto fp = p.getFingerprint();
     if (! fp.has)
     {
