@@ -15,7 +15,10 @@
 #endif
 
 #ifdef TOLVANE_SANITIZED
- #include <sanitizer/allocator_interface.h>
+// Declared here: gcc ships the sanitizer runtimes with this entry point but
+// not the header that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (const volatile void*, std::size_t),
+                                                          void (*onFree) (const volatile void*));
 #endif
 
 namespace
