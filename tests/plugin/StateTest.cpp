@@ -240,17 +240,23 @@ TEST (State, SavingOnAHostThreadWhileSlotsChange)
         }
     });
 
-    for (int i = 0; i < 300; ++i)
+    // The slots keep changing until the host has saved a good number of
+    // times meanwhile: on a busy machine its thread may get few turns.
+    constexpr int savesWanted = 50;
+    const int before = saves.load();
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    for (int i = 0; i < 300 || (saves.load() - before < savesWanted && juce::Time::getMillisecondCounter() < deadline); ++i)
     {
         p.loadSample (1, i % 2 == 0 ? a : b);
         if (i % 3 == 0)
             p.clearSlot (1);
         p.handleUpdateNowIfNeeded();
     }
+    const int during = saves.load() - before;
     ASSERT_TRUE (settleLoads (p));
     stop = true;
     host.join();
-    EXPECT_GT (saves.load(), 0);
+    EXPECT_GE (during, savesWanted);
 }
 
 TEST (State, AnUnreachableSampleKeepsItsPathUntilTheUserChangesTheSlot)
