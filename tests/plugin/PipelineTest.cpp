@@ -388,3 +388,32 @@ TEST (Pipeline, AHitsVelocityFollowsThresholdMaxLevelAndCurve)
         EXPECT_EQ (h.proc->lastVelocity.load(), c.expected);
     }
 }
+
+TEST (Pipeline, AttackRiseDecidesWhetherALouderToneOnATonePlays)
+{
+    // A steady 1 kHz tone, then the same tone 6 dB louder from 0.1 s on. The
+    // tone's start rises from silence and always plays; the step rises the fast
+    // envelope about 8 dB over the slow one, so it plays under an Attack Rise
+    // of 5.1 dB and not under 12 dB.
+    juce::AudioBuffer<float> in (2, 9600);
+    for (int i = 0; i < 9600; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            in.setSample (ch, i, (i < 4800 ? 0.05f : 0.1f) * (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / 48.0));
+
+    for (const auto& [rise, notes] : { std::pair { 5.1f, 2u }, { 12.0f, 1u } })
+    {
+        SCOPED_TRACE (rise);
+        ProcessorHarness h;
+        h.proc->prepareToPlay (48000.0, 512);
+        h.set (ParamIds::onset, rise);
+        std::vector<MidiEvent> midi;
+        h.run (in, { 9600 }, &midi);
+        const auto ons = noteOnsOf (midi);
+        // Each onset lies within the first quarter period of its rise, its note
+        // the 96-sample scan later.
+        ASSERT_EQ (ons.size(), notes);
+        EXPECT_TRUE (ons[0].sample >= 96 && ons[0].sample <= 96 + 12) << ons[0].sample;
+        if (notes == 2)
+            EXPECT_TRUE (ons[1].sample >= 4800 + 96 && ons[1].sample <= 4800 + 96 + 12) << ons[1].sample;
+    }
+}
