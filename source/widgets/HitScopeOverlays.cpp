@@ -20,6 +20,10 @@ juce::Rectangle<float> overlayBox (juce::Rectangle<float> plot, float height)
 void fillAndOutline (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour fill, juce::Colour outline,
                      float outlineThickness)
 {
+    // The outline of a box with no width would still be stroked, as a line
+    // across a scope too small to hold the box.
+    if (box.isEmpty())
+        return;
     g.setColour (fill);
     g.fillRoundedRectangle (box, 6.0f);
     g.setColour (outline);

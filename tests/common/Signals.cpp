@@ -74,19 +74,23 @@ std::vector<int> randomBlockSizes (int total, int lo, int hi, uint32_t seed)
 }
 } // namespace testsignals
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 namespace testsignals
 {
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits)
+{
+    juce::WavAudioFormat wav;
+    return writeAudio (wav, file, audio, rate, bits);
+}
+
+bool writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                 double rate, int bits, int quality)
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     if (! stream->openedOk())
         return false;
-    juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        format.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, quality));
     if (writer == nullptr)
         return false;
     stream.release();

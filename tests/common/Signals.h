@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,11 @@ namespace testsignals
 {
 // Writes a WAV file for the loader to read (24-bit unless told otherwise).
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, int bits = 24);
+
+// The same with any of the framework's writers; `quality` indexes the
+// format's quality options.
+bool writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                 double rate, int bits, int quality = 0);
 
 // A scratch folder that is removed with the object.
 struct TempFolder

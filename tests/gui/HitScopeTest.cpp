@@ -524,16 +524,43 @@ TEST_F (LookAndFeelTest, CutLabelsKeepApart)
     EXPECT_GT (labelPixels (image, high + 1, high + 40), 0);
 }
 
-TEST_F (LookAndFeelTest, TinyScopesPaintWithoutFailing)
+TEST_F (LookAndFeelTest, TinyScopesDrawOnlyWhatFits)
 {
-    HitScope scope;
-    scope.setLookAndFeel (&lookAndFeel);
-    fillHistory (scope, 0.5f);
-    scope.pushColumn (0.2f, 127);
-    scope.pushColumn (0.2f, -90);
-    scope.setCalibrationProgress (0.5f);
-    scope.setListening (true);
-    scope.setFilterDisplay (60.0f, 14000.0f, true);
-    for (const auto& [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 45, 15 }, { 60, 30 }, { 120, 40 } })
-        gui::paintComponent (scope, w, h);
+    // The calibration box, the listen box and the filter box take their width
+    // from the plot less a margin; on a scope too small for that they draw
+    // nothing at all, so the picture is the same as without them.
+    auto paintTiny = [this] (bool overlays, int w, int h)
+    {
+        HitScope scope;
+        scope.setLookAndFeel (&lookAndFeel);
+        scope.setThresholdDb (-62.0f);
+        scope.setMaxLevelDb (-64.0f);
+        fillHistory (scope, 0.5f);
+        scope.pushColumn (0.2f, 127);
+        scope.pushColumn (0.2f, -90);
+        if (overlays)
+        {
+            scope.setCalibrationProgress (0.5f);
+            scope.setListening (true);
+            scope.setFilterDisplay (60.0f, 14000.0f, true);
+        }
+        return gui::paintComponent (scope, w, h);
+    };
+
+    for (const auto& [w, h] : { std::pair { 0, 0 }, { 1, 1 }, { 45, 15 }, { 60, 30 } })
+    {
+        SCOPED_TRACE (std::to_string (w) + " x " + std::to_string (h));
+        const auto with = paintTiny (true, w, h), without = paintTiny (false, w, h);
+        for (int y = 0; y < with.getHeight(); ++y)
+            for (int x = 0; x < with.getWidth(); ++x)
+                ASSERT_EQ (with.getPixelAt (x, y), without.getPixelAt (x, y)) << x << ", " << y;
+    }
+
+    // 120 x 40: a plot of 70 x 20 at (40, 10). The -6 dB trace fills it from
+    // y 11.8 down; at x 45 it lies left of the filter box (x 50..100) and the
+    // calibration box (x 60..90), and rows 12 and 27 are clear of the grid
+    // and the lines.
+    const auto image = paintTiny (true, 120, 40);
+    for (const int y : { 12, 27 })
+        EXPECT_TRUE (gui::colourNear (image, 45, y, traceColour, 2)) << y;
 }

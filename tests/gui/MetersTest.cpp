@@ -124,10 +124,19 @@ TEST_F (LookAndFeelTest, VuNeedlePointsAlongTheScale)
 
 TEST_F (LookAndFeelTest, VuArcTooSmallCollapsesOntoThePivot)
 {
+    // Radius 0: the needle has no length, so a full-scale level and silence
+    // give the same picture.
     TolvaneVuArc vu;
-    vu.levelDb = 0.0f;
-    for (const auto& [w, h] : { std::pair { 15, 40 }, { 40, 11 }, { 12, 12 }, { 0, 0 }, { 1, 1 } })
-        gui::paintComponent (vu, w, h);
+    for (const auto& [w, h] : { std::pair { 15, 40 }, { 40, 11 }, { 12, 12 }, { 12, 60 }, { 0, 0 }, { 1, 1 } })
+    {
+        vu.levelDb = 3.0f;
+        const auto loud = gui::paintComponent (vu, w, h);
+        vu.levelDb = -100.0f;
+        const auto quiet = gui::paintComponent (vu, w, h);
+        for (int y = 0; y < loud.getHeight(); ++y)
+            for (int x = 0; x < loud.getWidth(); ++x)
+                ASSERT_EQ (loud.getPixelAt (x, y), quiet.getPixelAt (x, y)) << w << " x " << h << ": " << x << ", " << y;
+    }
 
     // 12 x 60: half width 0, so radius 0; the pivot dot at (8, 46.8) is all that shows.
     const auto image = gui::paintComponent (vu, 12, 60);

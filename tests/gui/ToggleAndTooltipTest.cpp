@@ -67,9 +67,15 @@ TEST_F (ToggleDrawing, TheDotIsACircleOnAWideButtonAndShrinksAway)
     EXPECT_TRUE (gui::colourNear (image, 37, 20, juce::Colours::black, 0));
     EXPECT_TRUE (gui::colourNear (image, 6, 20, TolvaneColours::textDim, 40));
 
-    // Smaller than the insets: nothing to draw, nothing fails.
-    gui::paintComponent (toggle, 8, 8);
-    gui::paintComponent (toggle, 0, 0);
+    // Smaller than the 5 px insets: no dot and no room for the word, so the
+    // picture stays as black as it started.
+    for (const int size : { 8, 0 })
+    {
+        const auto tiny = gui::paintComponent (toggle, size, size);
+        for (int y = 0; y < tiny.getHeight(); ++y)
+            for (int x = 0; x < tiny.getWidth(); ++x)
+                ASSERT_EQ (tiny.getPixelAt (x, y), juce::Colour (juce::Colours::black)) << size << ": " << x << ", " << y;
+    }
 }
 
 TEST_F (LookAndFeelTest, TooltipOpensAwayFromTheNearerEdges)

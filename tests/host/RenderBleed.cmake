@@ -2,6 +2,7 @@
 # snare-only track (in-process, the state saved with the Match the learning
 # set), then run the built bundle over the same snare with loud hi-hat and kick
 # bleed, the fingerprint loaded and Match left as learning set it.
+include("${CMAKE_CURRENT_LIST_DIR}/HitTiming.cmake")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -29,25 +30,27 @@ if(NOT learned MATCHES "suggested Match: 0\\.9[0-9] ")
     message(FATAL_ERROR "learning should set a Match a little below its least alike hit")
 endif()
 
+# Without a fingerprint every strike of the kit triggers: the hi-hat on all
+# 32 eighths of the four bars (the kick and the backbeat snares fall on some
+# of them) and the two ghost snares on sixteenths.
 render(without --quiet --in "${WORK}/bleed.wav" threshold=-24)
-string(REGEX MATCH "hits: ([0-9]+)" _ "${without}")
-if(CMAKE_MATCH_1 LESS 15)
-    message(FATAL_ERROR "the bleed track should trigger on its bleed without a fingerprint")
+hit_count(count "${without}")
+if(NOT count EQUAL 34)
+    message(FATAL_ERROR "the bleed track should trigger on all 34 strikes without a fingerprint, got ${count}")
 endif()
 
 # The 10 snare hits are 8 backbeats and 2 ghost notes: the soft ones pass too.
 render(with --in "${WORK}/bleed.wav" --load-state "${WORK}/snare.state" --events "${WORK}/hits.txt"
        threshold=-24 fingerprint=On)
-string(REGEX MATCH "hits: ([0-9]+)" _ "${with}")
-if(NOT CMAKE_MATCH_1 EQUAL 10)
-    message(FATAL_ERROR "expected the 10 snare hits only, got ${CMAKE_MATCH_1}")
+hit_count(count "${with}")
+if(NOT count EQUAL 10)
+    message(FATAL_ERROR "expected the 10 snare hits only, got ${count}")
 endif()
 if(NOT with MATCHES "latency: 0 samples")
     message(FATAL_ERROR "unexpected latency")
 endif()
 
 # Each note-on comes the fingerprint window (12 ms, 576 samples) after its onset, give or take the attack.
-include("${CMAKE_CURRENT_LIST_DIR}/HitTiming.cmake")
 expect_notes_after_onsets("${WORK}/bleed.txt" "${WORK}/hits.txt" 576 672 "hit")
 
 render(calibrated --quiet --in "${WORK}/bleed.wav" --calibrate)

@@ -1,6 +1,7 @@
 # Recording as a user runs it without a DAW: the hits of a track at 100 bpm
 # from bar 5 become a MIDI file to drop on bar 5 and a sample set, which then
 # replaces the drums of the same track through the built bundle.
+include("${CMAKE_CURRENT_LIST_DIR}/HitTiming.cmake")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND "${MAKE_DEMO}" "${WORK}/snare.wav" "${WORK}/onsets.txt" RESULT_VARIABLE rc)
@@ -30,7 +31,7 @@ execute_process(COMMAND "${RENDER}" --plugin "${BUNDLE}" --quiet --in "${WORK}/s
                         --out "${WORK}/replaced.wav" sampler=Replace align=On
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
-if(NOT rc EQUAL 0 OR NOT out MATCHES "hits: 10" OR NOT out MATCHES "latency: 96 samples")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "hits: 10[^0-9]" OR NOT out MATCHES "latency: 96 samples")
     message(FATAL_ERROR "replacing through the bundle failed")
 endif()
 # The recorded samples sound at the hits: the replaced track, run through the
@@ -44,10 +45,12 @@ execute_process(COMMAND "${RENDER}" --plugin "${BUNDLE}" --quiet --in "${WORK}/r
 message("${out}${err}")
 file(STRINGS "${WORK}/onsets.txt" onsets)
 list(LENGTH onsets expected)
-string(REGEX MATCH "hits: ([0-9]+)" _ "${out}")
-if(NOT rc EQUAL 0 OR NOT CMAKE_MATCH_1 EQUAL expected)
-    message(FATAL_ERROR "the replaced track should hold ${expected} hits, found ${CMAKE_MATCH_1}")
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "renderer failed with ${rc}")
 endif()
-include("${CMAKE_CURRENT_LIST_DIR}/HitTiming.cmake")
+hit_count(count "${out}")
+if(NOT count EQUAL expected)
+    message(FATAL_ERROR "the replaced track should hold ${expected} hits, found ${count}")
+endif()
 expect_notes_after_onsets("${WORK}/onsets.txt" "${WORK}/replaced.txt" 336 528 "replaced hit")
 message("recorded, exported, and replaced with the recorded kit, which sounds at every hit")

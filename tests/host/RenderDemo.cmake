@@ -1,5 +1,6 @@
 # Runs the renderer as a user would, on the project's demo track, and checks
 # that every snare hit came out as a note within the analysis window.
+include("${CMAKE_CURRENT_LIST_DIR}/HitTiming.cmake")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -24,12 +25,11 @@ endforeach()
 
 file(STRINGS "${WORK}/onsets.txt" onsets)
 list(LENGTH onsets expected)
-string(REGEX MATCH "hits: ([0-9]+)" _ "${out}")
-if(NOT CMAKE_MATCH_1 EQUAL expected)
-    message(FATAL_ERROR "expected ${expected} hits, the renderer found ${CMAKE_MATCH_1}")
+hit_count(count "${out}")
+if(NOT count EQUAL expected)
+    message(FATAL_ERROR "expected ${expected} hits, the renderer found ${count}")
 endif()
 
 # Every note-on lies within 2 ms after its snare onset plus the 2 ms scan.
-include("${CMAKE_CURRENT_LIST_DIR}/HitTiming.cmake")
 expect_notes_after_onsets("${WORK}/onsets.txt" "${WORK}/hits.txt" 96 192 "hit")
 message("all ${expected} demo hits found on time")

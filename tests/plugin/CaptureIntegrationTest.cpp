@@ -113,6 +113,10 @@ TEST (CaptureIntegration, RecordingWhileTheMessageThreadStopsReadsAndClears)
     ProcessorHarness h;
     auto& p = *h.proc;
     p.prepareToPlay (48000.0, 256);
+    // However slowly the audio thread runs, every stop must see it move on:
+    // the store's limit becomes the test's deadline, and each stop checks that
+    // two blocks began before it returned.
+    const_cast<CaptureStore&> (p.getCaptureStore()).waitLimitMs = testsignals::defaultDeadlineMs;
     const auto input = hits (48000, { { 1000, 0.8f }, { 9000, 0.5f }, { 17000, 0.7f }, { 30000, 0.9f } });
 
     juce::AudioBuffer<float> block (2, 256);
@@ -139,7 +143,9 @@ TEST (CaptureIntegration, RecordingWhileTheMessageThreadStopsReadsAndClears)
         p.setRecording (true);
         const int start = p.blockCounter.load();
         ASSERT_TRUE (testsignals::waitFor ([&] { return p.blockCounter.load() - start >= 100; }));
+        const int beforeStop = p.blockCounter.load();
         p.setRecording (false);
+        ASSERT_GE (p.blockCounter.load() - beforeStop, 2);
         p.waitForAudioThread();
         p.takeVelocities (velocities);
         EXPECT_FALSE (velocities.empty());

@@ -29,50 +29,56 @@ juce::AudioBuffer<float> toneWithClicks (int channels, int length, const std::ve
 
 TEST (Mix, ModesAgainstTheOriginal)
 {
+    // The sample holds 0.5 and Vel>Vol is off, so a voice adds exactly 0.5
+    // times the Sample Level gain; the gains are 10^(dB/20) worked out by hand.
     TempFolder tmp;
     const auto sample = writeConstantWav (tmp.dir.getChildFile ("s.wav"), 1, 4800, 0.5f, 48000.0);
 
     struct Case
     {
         const char* what;
-        float sampler, origLevel;
-        bool originalAudible;
-        bool samplePlays;
+        float sampler, origLevel, sampleLevel;
+        float originalGain;
+        float voiceGain; // 0: no voice starts
     };
     const Case cases[] = {
-        { "Only MIDI passes the original at unity", 0.0f, 0.0f, true, false },
-        { "Reinforce adds the sample", 1.0f, 0.0f, true, true },
-        { "Reinforce at -60 dB is silent but for the sample", 1.0f, -60.0f, false, true },
-        { "Replace silences the original", 2.0f, 0.0f, false, true },
+        { "Only MIDI passes the original at unity, whatever the levels", 0.0f, -20.0f, 12.0f, 1.0f, 0.0f },
+        { "Reinforce adds the sample", 1.0f, 0.0f, 0.0f, 1.0f, 1.0f },
+        { "Reinforce with the original at -6 dB and the sample at +6 dB", 1.0f, -6.0f, 6.0f, 0.5011872f, 1.9952623f },
+        { "Reinforce at -60 dB is silent but for the sample", 1.0f, -60.0f, -3.0f, 0.0f, 0.7079458f },
+        { "Replace silences the original; the sample at +12 dB", 2.0f, 0.0f, 12.0f, 0.0f, 3.9810717f },
+        { "Replace with the sample at -24 dB", 2.0f, 0.0f, -24.0f, 0.0f, 0.0630957f },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.what);
         ProcessorHarness h;
         h.proc->prepareToPlay (48000.0, 512);
         h.proc->loadSample (0, sample);
         ASSERT_TRUE (settleLoads (*h.proc));
         h.set (ParamIds::sampler, c.sampler);
         h.set (ParamIds::origLevel, c.origLevel);
+        h.set (ParamIds::sampleLevel, c.sampleLevel);
         h.set (ParamIds::velSens, 0.0f);
 
         const auto in = toneWithClicks (2, 8000, { 1000 });
         std::vector<MidiEvent> midi;
         const auto out = h.run (in, { 300, 700, 7000 }, &midi);
-        ASSERT_EQ (noteOnsOf (midi).size(), 1u) << c.what;
+        ASSERT_EQ (noteOnsOf (midi).size(), 1u);
         const int hitAt = (int) noteOnsOf (midi)[0].sample;
         EXPECT_EQ (hitAt, 1096);
 
-        const float original = c.originalAudible ? 1.0f : 0.0f;
+        const float voice = 0.5f * c.voiceGain;
         for (int ch = 0; ch < 2; ++ch)
         {
-            EXPECT_FLOAT_EQ (out.getSample (ch, 500), in.getSample (ch, 500) * original) << c.what;
-            const float voice = c.samplePlays ? 0.5f : 0.0f;
-            EXPECT_NEAR (out.getSample (ch, hitAt + 10), in.getSample (ch, hitAt + 10) * original + voice, 1.0e-6f) << c.what;
-            EXPECT_NEAR (out.getSample (ch, hitAt - 1), in.getSample (ch, hitAt - 1) * original, 1.0e-6f) << c.what;
+            for (int i : { 500, hitAt - 1, 6000 }) // before the hit, and after the 4800-sample voice
+                EXPECT_NEAR (out.getSample (ch, i), in.getSample (ch, i) * c.originalGain, 1.0e-6f) << i;
+            for (int i : { hitAt, hitAt + 10, hitAt + 4799 })
+                EXPECT_NEAR (out.getSample (ch, i), in.getSample (ch, i) * c.originalGain + voice, 1.0e-6f) << i;
         }
-        EXPECT_EQ (h.proc->slotTriggerCount.load(), c.samplePlays ? 1 : 0) << c.what;
-        EXPECT_EQ (h.proc->lastTriggeredSlot.load(), c.samplePlays ? 0 : -1) << c.what;
+        EXPECT_EQ (h.proc->slotTriggerCount.load(), c.voiceGain > 0.0f ? 1 : 0);
+        EXPECT_EQ (h.proc->lastTriggeredSlot.load(), c.voiceGain > 0.0f ? 0 : -1);
     }
 }
 

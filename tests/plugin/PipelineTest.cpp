@@ -313,3 +313,107 @@ TEST (Pipeline, AMoveSeenByAnEmptyBlockStillReachesTheNextBlock)
     EXPECT_NEAR (out.getSample (0, 511), 0.25f * 0.501187f, 1.0e-6f);
     EXPECT_NEAR (out.getSample (1, 511), 0.25f * 0.501187f, 1.0e-6f);
 }
+
+TEST (Pipeline, AHitsVelocityFollowsThresholdMaxLevelAndCurve)
+{
+    // A 1 kHz drum-like burst scaled so that the filtered detection signal
+    // peaks at exactly `peakDb`. With Listen on the output is that signal, so
+    // the test also reads the peak back over the scan window that ends at the
+    // note-on, as the detector measured it. Expected velocities are worked out
+    // by hand from the mapping.
+    constexpr int length = 9600, burstAt = 2000;
+    auto burst = [] (float amplitude, int i)
+    {
+        const int n = i - burstAt;
+        return n < 0 ? 0.0f
+                     : amplitude * (float) (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * n / 48000.0)
+                                            * std::exp (-n / 240.0));
+    };
+    DetectionFilter reference;
+    reference.setSampleRate (48000.0);
+    reference.setDetectionCutoffs (60.0f, 14000.0f);
+    float unitPeak = 0.0f;
+    for (int i = 0; i < length; ++i)
+        unitPeak = std::max (unitPeak, std::abs (reference.process (burst (1.0f, i))));
+
+    struct Case
+    {
+        const char* what;
+        float peakDb, threshold, maxLevel, curve, attackRise, scanMs;
+        int velMin, velMax;
+        int expected;
+    };
+    const Case cases[] = {
+        { "halfway, linear", -18.0f, -30.0f, -6.0f, 0.0f, 5.1f, 2.0f, 1, 127, 64 },
+        { "halfway, curve +1: 126 x 0.5^2.83 + 1 = 18.7", -18.0f, -30.0f, -6.0f, 1.0f, 12.0f, 2.0f, 1, 127, 19 },
+        { "halfway, curve -1: 126 x 0.5^0.354 + 1 = 99.6", -18.0f, -30.0f, -6.0f, -1.0f, 1.0f, 2.0f, 1, 127, 100 },
+        { "0.3 of the way, curve +0.5, 20..100: 30.6", -31.0f, -40.0f, -10.0f, 0.5f, 12.0f, 1.0f, 20, 100, 31 },
+        { "0.3 of the way, curve -0.5, 20..100: 59.1", -31.0f, -40.0f, -10.0f, -0.5f, 3.0f, 5.0f, 20, 100, 59 },
+        { "swapped range 100..10, curve +0.3: 51.9", -12.0f, -24.0f, -3.0f, 0.3f, 5.1f, 2.0f, 100, 10, 52 },
+        { "Max Level below the threshold acts as threshold + 1 dB", -8.0f, -24.0f, -30.0f, 0.7f, 8.0f, 2.0f, 30, 90, 90 },
+        { "a third of the way, curve -0.2: 52.6", -24.0f, -36.0f, 0.0f, -0.2f, 5.1f, 10.0f, 1, 127, 53 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProcessorHarness h;
+        h.proc->prepareToPlay (48000.0, 512);
+        h.set (ParamIds::listen, 1.0f);
+        h.set (ParamIds::threshold, c.threshold);
+        h.set (ParamIds::maxLevel, c.maxLevel);
+        h.set (ParamIds::curve, c.curve);
+        h.set (ParamIds::onset, c.attackRise);
+        h.set (ParamIds::scan, c.scanMs);
+        h.set (ParamIds::minVel, (float) c.velMin);
+        h.set (ParamIds::maxVel, (float) c.velMax);
+
+        const float amplitude = std::pow (10.0f, c.peakDb / 20.0f) / unitPeak;
+        juce::AudioBuffer<float> in (2, length);
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                in.setSample (ch, i, burst (amplitude, i));
+        std::vector<MidiEvent> midi;
+        const auto out = h.run (in, { 700, 1500, 512, length - 2712 }, &midi);
+
+        const auto ons = noteOnsOf (midi);
+        ASSERT_EQ (ons.size(), 1u);
+        const int scan = (int) std::lround (c.scanMs * 48.0f);
+        const int reportedAt = (int) ons[0].sample;
+        ASSERT_GE (reportedAt - scan, burstAt);
+        const float measured = out.getMagnitude (0, reportedAt - scan, scan + 1);
+        ASSERT_NEAR (20.0f * std::log10 (measured), c.peakDb, 0.001f);
+
+        EXPECT_EQ ((int) ons[0].data2, c.expected);
+        EXPECT_EQ (h.proc->lastVelocity.load(), c.expected);
+    }
+}
+
+TEST (Pipeline, AttackRiseDecidesWhetherALouderToneOnATonePlays)
+{
+    // A steady 1 kHz tone, then the same tone 6 dB louder from 0.1 s on. The
+    // tone's start rises from silence and always plays; the step rises the fast
+    // envelope about 8 dB over the slow one, so it plays under an Attack Rise
+    // of 5.1 dB and not under 12 dB.
+    juce::AudioBuffer<float> in (2, 9600);
+    for (int i = 0; i < 9600; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            in.setSample (ch, i, (i < 4800 ? 0.05f : 0.1f) * (float) std::sin (2.0 * juce::MathConstants<double>::pi * i / 48.0));
+
+    for (const auto& [rise, notes] : { std::pair { 5.1f, 2u }, { 12.0f, 1u } })
+    {
+        SCOPED_TRACE (rise);
+        ProcessorHarness h;
+        h.proc->prepareToPlay (48000.0, 512);
+        h.set (ParamIds::onset, rise);
+        std::vector<MidiEvent> midi;
+        h.run (in, { 9600 }, &midi);
+        const auto ons = noteOnsOf (midi);
+        // Each onset lies within the first quarter period of its rise, its note
+        // the 96-sample scan later.
+        ASSERT_EQ (ons.size(), notes);
+        EXPECT_TRUE (ons[0].sample >= 96 && ons[0].sample <= 96 + 12) << ons[0].sample;
+        if (notes == 2)
+            EXPECT_TRUE (ons[1].sample >= 4800 + 96 && ons[1].sample <= 4800 + 96 + 12) << ons[1].sample;
+    }
+}

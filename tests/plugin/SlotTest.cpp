@@ -1,7 +1,9 @@
 #include "common/MidiStreamCheck.h"
 #include "plugin/SlotFixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsignals::TempFolder;
 
@@ -170,9 +172,21 @@ TEST (Slots, APathThatIsNotARegularFileFailsAtOnce)
 {
     // Opening a named pipe blocks until something writes to it: a loader thread
     // stuck there would hold the plug-in's destruction, and the host, for good.
+    // The load must end with its error on its own; should it not, the test
+    // fails at the deadline and opens the pipe's other end, so that the stuck
+    // loader is let go and the test ends instead of hanging.
     testsignals::TempFolder tmp;
     const auto fifo = tmp.dir.getChildFile ("pipe.wav");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    auto settleOrReleasePipe = [&fifo] (TolvaneTriggerProcessor& p)
+    {
+        if (settleLoads (p))
+            return true;
+        const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close (fd);
+        return false;
+    };
 
     struct Case
     {
@@ -183,23 +197,22 @@ TEST (Slots, APathThatIsNotARegularFileFailsAtOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto start = juce::Time::getMillisecondCounter();
-        {
-            ProcessorHarness h;
-            h.proc->prepareToPlay (48000.0, 512);
-            h.proc->loadSample (2, juce::File (c.path));
-            ASSERT_TRUE (settleLoads (*h.proc, 3000));
-            EXPECT_EQ (h.proc->getSlotInfo (2).error, "No existe el archivo");
-            EXPECT_FALSE (h.proc->getSlotInfo (2).loaded);
+        ProcessorHarness h;
+        h.proc->prepareToPlay (48000.0, 512);
+        h.proc->loadSample (2, juce::File (c.path));
+        EXPECT_TRUE (settleOrReleasePipe (*h.proc));
+        EXPECT_EQ (h.proc->getSlotInfo (2).error, "No existe el archivo");
+        EXPECT_FALSE (h.proc->getSlotInfo (2).loaded);
 
-            // The same path named by a project, and the plug-in closed at once.
-            juce::MemoryBlock state;
-            h.proc->getStateInformation (state);
-            ProcessorHarness reopened;
-            reopened.proc->setStateInformation (state.getData(), (int) state.getSize());
-            reopened.proc->handleUpdateNowIfNeeded();
-        }
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
+        // The same path named by a project: its load fails the same way.
+        juce::MemoryBlock state;
+        h.proc->getStateInformation (state);
+        ProcessorHarness reopened;
+        reopened.proc->prepareToPlay (48000.0, 512);
+        reopened.proc->setStateInformation (state.getData(), (int) state.getSize());
+        reopened.proc->handleUpdateNowIfNeeded();
+        EXPECT_TRUE (settleOrReleasePipe (*reopened.proc));
+        EXPECT_EQ (reopened.proc->getSlotInfo (2).error, "No existe el archivo");
     }
 }
 

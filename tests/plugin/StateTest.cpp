@@ -22,6 +22,14 @@ juce::MemoryBlock save (TolvaneTriggerProcessor& p)
     return b;
 }
 
+// The parameters the host heard of, by index.
+struct ParameterChangeListener : juce::AudioProcessorListener
+{
+    std::set<int> changed;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+
 std::unique_ptr<juce::XmlElement> savedXml (TolvaneTriggerProcessor& p)
 {
     const auto b = save (p);
@@ -315,13 +323,6 @@ TEST (State, RestoreSetsEverySwitchExactly)
     // A host may leave a switch between its two ends (0.3 reads as off). After
     // a restore the parameter must hold exactly what the state says, and the
     // host must hear of the change.
-    struct Listener : juce::AudioProcessorListener
-    {
-        std::set<int> changed;
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { changed.insert (index); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    };
-
     for (const float inBetween : { 0.3f, 0.7f })
     {
         SCOPED_TRACE (inBetween);
@@ -335,7 +336,7 @@ TEST (State, RestoreSetsEverySwitchExactly)
         std::vector<float> before;
         for (auto* param : params)
             before.push_back (param->getValue());
-        Listener listener;
+        ParameterChangeListener listener;
         h.proc->addListener (&listener);
         restore (*h.proc, state);
         h.proc->removeListener (&listener);
@@ -354,4 +355,45 @@ TEST (State, RestoreSetsEverySwitchExactly)
                 EXPECT_GE (listener.changed.count (i), 1u) << param->getName (64);
         }
     }
+}
+
+TEST (State, AParameterTheStateLacksGoesBackToItsDefault)
+{
+    // A state names the whole setting: restored into an instance that has been
+    // played with, a parameter it lacks (a preset written before that
+    // parameter existed, or by hand) takes its default, as it would in a fresh
+    // instance, and the host hears of every parameter that moved.
+    ProcessorHarness fresh, h;
+    const std::pair<const char*, float> moved[] = {
+        { ParamIds::threshold, -41.0f }, { ParamIds::note, 60.0f },   { ParamIds::curve, 0.5f },
+        { ParamIds::sampler, 2.0f },     { ParamIds::bypass, 1.0f }, { ParamIds::sampleLevel, -7.5f },
+        { ParamIds::lowCut, 300.0f },    { ParamIds::capLayers, 1.0f },
+    };
+    for (const auto& [id, value] : moved)
+        h.set (id, value);
+
+    ParameterChangeListener listener;
+    h.proc->addListener (&listener);
+    restore (*h.proc, wrap ("<PARAMETERS><PARAM id=\"threshold\" value=\"-20\"/><PARAM id=\"curve\" value=\"0.5\"/></PARAMETERS>"));
+    h.proc->removeListener (&listener);
+
+    auto& params = h.proc->getParameters();
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (params[i])->getParameterID();
+        SCOPED_TRACE (id);
+        if (id == ParamIds::threshold)
+            EXPECT_EQ (h.get (ParamIds::threshold), -20.0f);
+        else if (id == ParamIds::curve)
+            EXPECT_EQ (h.get (ParamIds::curve), 0.5f);
+        else
+            EXPECT_EQ (params[i]->getValue(), fresh.proc->getParameters()[i]->getValue());
+    }
+    std::set<int> expectedChanged;
+    for (const auto& [id, value] : moved)
+        if (juce::String (id) != ParamIds::curve)
+            for (int i = 0; i < params.size(); ++i)
+                if (dynamic_cast<juce::RangedAudioParameter*> (params[i])->getParameterID() == id)
+                    expectedChanged.insert (i);
+    EXPECT_EQ (listener.changed, expectedChanged);
 }

@@ -49,7 +49,8 @@ TEST (Torture, RateChangesMidStreamWithEverythingRunning)
         EXPECT_EQ (noteOnsOf (midi).size(), clicks.size()) << rate;
         EXPECT_EQ (p.getLatencySamples(), (int) nearestInteger (0.002 * rate)) << rate;
     }
-    EXPECT_GT (p.getCaptureStore().recordedHitCount.load(), 0);
+    // The last rate change emptied the log; the last second's ten clicks are in it.
+    EXPECT_EQ (p.getCaptureStore().recordedHitCount.load(), 10);
 }
 
 TEST (Torture, BlocksLargerThanPreparedLandOnTheExactSamples)

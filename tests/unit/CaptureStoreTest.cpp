@@ -31,9 +31,11 @@ TEST (CaptureStore, WaitingGivesUpWhenNoBlocksRunAndNotWhenTheyDo)
     for (const bool blocksRun : { false, true })
     {
         SCOPED_TRACE (blocksRun ? "blocks run" : "no blocks run");
+        // While blocks run the wait ends with them; only a block that never
+        // comes ends it at the limit, so the limit is the test's deadline.
         std::atomic<int> blocks { 0 };
         CaptureStore store (blocks);
-        store.waitLimitMs = 250;
+        store.waitLimitMs = blocksRun ? testsignals::defaultDeadlineMs : 250;
         store.setRecording (true);
         std::unique_ptr<LoopingThread> audio;
         if (blocksRun)
@@ -59,8 +61,18 @@ TEST (CaptureStore, WaitingGivesUpWhenNoBlocksRunAndNotWhenTheyDo)
 // clears, as the editor does. Built to run under ThreadSanitizer as well.
 TEST (CaptureStoreConcurrency, RecordingWhileAnotherThreadStopsReadsAndClears)
 {
+    // However slowly the audio thread runs (ThreadSanitizer, a loaded
+    // machine), every stop must see it move on: the limit is the deadline, and
+    // each stop checks that two blocks began before it returned.
     std::atomic<int> blocks { 0 };
     CaptureStore store (blocks);
+    store.waitLimitMs = testsignals::defaultDeadlineMs;
+    auto stopsAfterTwoBlocks = [&]
+    {
+        const int before = blocks.load();
+        store.setRecording (false);
+        return blocks.load() - before >= 2;
+    };
     store.prepare (48000.0);
     constexpr int blockSize = 64, aw = 96, preRoll = 144, spacing = 300;
     juce::int64 position = 0;
@@ -101,7 +113,7 @@ TEST (CaptureStoreConcurrency, RecordingWhileAnotherThreadStopsReadsAndClears)
             store.takeVelocities (velocities);   // allowed while recording
             return blocks.load() - blocksAtStart >= 20;
         }));
-        store.setRecording (false);
+        ASSERT_TRUE (stopsAfterTwoBlocks());
 
         const int hitCount = store.recordedHitCount.load();
         EXPECT_GT (hitCount, hitsBefore);

@@ -19,6 +19,31 @@ juce::AudioBuffer<float> sine (int channels, int length, double rate, double fre
             b.setSample (ch, i, (float) (0.5 * std::sin (2.0 * M_PI * freq * i / rate)) * (ch == 0 ? 1.0f : -1.0f));
     return b;
 }
+
+// The sine a sin(wi) + q cos(wi) fitted by least squares to samples
+// first..last-1 of one channel: its amplitude is hypot(a, q).
+struct SineFit
+{
+    double a = 0.0, q = 0.0;
+    double amplitude() const { return std::hypot (a, q); }
+    double at (double w, int i) const { return a * std::sin (w * i) + q * std::cos (w * i); }
+};
+
+SineFit fitSine (const juce::AudioBuffer<float>& b, int channel, double w, int first, int last)
+{
+    double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+    for (int i = first; i < last; ++i)
+    {
+        const double si = std::sin (w * i), ci = std::cos (w * i), y = b.getSample (channel, i);
+        ss += si * si;
+        sc += si * ci;
+        cc += ci * ci;
+        ys += y * si;
+        yc += y * ci;
+    }
+    const double det = ss * cc - sc * sc;
+    return { (ys * cc - yc * sc) / det, (yc * ss - ys * sc) / det };
+}
 } // namespace
 
 TEST (SampleDecoder, LengthsChannelsAndResampling)
@@ -92,28 +117,91 @@ TEST (SampleDecoder, ResampledSineKeepsItsLevelAndFrequency)
         const auto& b = d.sample->buffer;
 
         const double w = 2.0 * M_PI * c.frequency / c.hostRate;
-        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
         const int first = 100, last = b.getNumSamples() - 100;
-        for (int i = first; i < last; ++i)
-        {
-            const double si = std::sin (w * i), ci = std::cos (w * i), y = b.getSample (0, i);
-            ss += si * si;
-            sc += si * ci;
-            cc += ci * ci;
-            ys += y * si;
-            yc += y * ci;
-        }
-        const double det = ss * cc - sc * sc;
-        const double a = (ys * cc - yc * sc) / det, q = (yc * ss - ys * sc) / det;
-        EXPECT_NEAR (std::hypot (a, q), 0.5, 0.005);
+        const auto fit = fitSine (b, 0, w, first, last);
+        EXPECT_NEAR (fit.amplitude(), 0.5, 0.005);
 
         double worst = 0.0;
         for (int i = first; i < last; ++i)
-            worst = std::max (worst, std::abs (b.getSample (0, i) - (a * std::sin (w * i) + q * std::cos (w * i))));
+            worst = std::max (worst, std::abs (b.getSample (0, i) - fit.at (w, i)));
         EXPECT_LT (worst, 0.005);
         // The phase is the interpolator's delay of two source samples, no more.
-        const double delay = -std::atan2 (q, a) / w;
+        const double delay = -std::atan2 (fit.q, fit.a) / w;
         EXPECT_NEAR (delay, 2.0 * c.hostRate / c.fileRate, 0.05);
+    }
+}
+
+TEST (SampleDecoder, FlacAiffOggAndMp3LoadWithTheirLengthChannelsAndLevel)
+{
+    // A 1 kHz sine, left at 0.5 and right at 0.25, so that a lost, copied or
+    // swapped channel shows in the levels. FLAC, AIFF and Ogg Vorbis are
+    // written here with the framework's own writers. The framework cannot
+    // write MP3: that file was made once with LAME 3.100 from the same sine,
+    // 4410 samples at 44.1 kHz in 16 bits (lame --noreplaygain -m s -b 128).
+    // The framework's reader keeps the encoder's delay and padding: the file
+    // reads as its five frames of 1152 samples, the sine starting after
+    // LAME's 576 samples of delay and the decoder's 529. LAME's own decoder
+    // reads the sine back at 0.4752 and 0.2374: the encoder's loss, not ours.
+    TempFolder tmp;
+    juce::FlacAudioFormat flac;
+    juce::AiffAudioFormat aiff;
+    juce::OggVorbisAudioFormat ogg;
+    const juce::File mp3 = juce::File (TOLVANE_UNIT_FIXTURES).getChildFile ("sine-1k-stereo.mp3");
+
+    struct Case
+    {
+        const char* what;
+        juce::AudioFormat* format; // nullptr: the MP3 file
+        int channels, length, bits, quality;
+        double fileRate, hostRate;
+        int expectedLength;
+        int sineStart; // in file samples
+        float sampleTolerance; // sample for sample; 0 when only the level can be compared
+        double left, right, levelTolerance;
+    };
+    const Case cases[] = {
+        { "FLAC 24-bit stereo, same rate", &flac, 2, 4800, 24, 5, 48000.0, 48000.0, 4800, 0, 1.0e-6f, 0.5, 0.25, 1.0e-6 },
+        { "FLAC 16-bit mono at 96 kHz, host at 48 kHz", &flac, 1, 9601, 16, 5, 96000.0, 48000.0, 4801, 0, 0.0f, 0.5, 0.25, 0.005 },
+        { "AIFF 24-bit stereo, same rate", &aiff, 2, 4410, 24, 0, 44100.0, 44100.0, 4410, 0, 1.0e-6f, 0.5, 0.25, 1.0e-6 },
+        { "AIFF 16-bit stereo at 44.1 kHz, host at 48 kHz", &aiff, 2, 4410, 16, 0, 44100.0, 48000.0, 4800, 0, 0.0f, 0.5, 0.25, 0.005 },
+        { "Ogg Vorbis 128 kbps stereo, same rate", &ogg, 2, 4800, 32, 4, 48000.0, 48000.0, 4800, 0, 0.0f, 0.5, 0.25, 0.01 },
+        { "MP3 128 kbps stereo, same rate", nullptr, 2, 4410, 16, 0, 44100.0, 44100.0, 5760, 1105, 0.0f, 0.4752, 0.2374, 0.0005 },
+        { "MP3 128 kbps stereo at 44.1 kHz, host at 48 kHz", nullptr, 2, 4410, 16, 0, 44100.0, 48000.0, 6270, 1105, 0.0f, 0.4752, 0.2374, 0.005 }, // ceil (5760 / 0.91875)
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioBuffer<float> audio (c.channels, c.length);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < c.length; ++i)
+                audio.setSample (ch, i, (ch == 0 ? 0.5f : 0.25f) * (float) std::sin (2.0 * M_PI * 1000.0 * i / c.fileRate));
+
+        juce::File file = mp3;
+        if (c.format != nullptr)
+        {
+            file = tmp.dir.getChildFile ("sine").withFileExtension (c.format->getFileExtensions()[0]);
+            ASSERT_TRUE (testsignals::writeAudio (*c.format, file, audio, c.fileRate, c.bits, c.quality));
+        }
+
+        const auto d = decodeSampleFile (file.getFullPathName(), c.hostRate);
+        ASSERT_NE (d.sample, nullptr) << d.error;
+        const auto& b = d.sample->buffer;
+        EXPECT_EQ (b.getNumChannels(), c.channels);
+        EXPECT_EQ (b.getNumSamples(), c.expectedLength);
+
+        if (c.sampleTolerance > 0.0f)
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < c.length; ++i)
+                    ASSERT_NEAR (b.getSample (ch, i), audio.getSample (ch, i), c.sampleTolerance) << ch << ", " << i;
+
+        const double w = 2.0 * M_PI * 1000.0 / c.hostRate, ratio = c.hostRate / c.fileRate;
+        const int first = (int) (c.sineStart * ratio) + 200, last = (int) ((c.sineStart + c.length) * ratio) - 200;
+        for (int ch = 0; ch < c.channels; ++ch)
+        {
+            const auto fit = fitSine (b, ch, w, first, last);
+            EXPECT_NEAR (fit.amplitude(), ch == 0 ? c.left : c.right, c.levelTolerance) << ch;
+        }
     }
 }
 

@@ -6,8 +6,10 @@ using namespace rendertest;
 
 namespace
 {
-// The report's hits against the note-ons of the --events file of the same run.
-void expectHitsEqualEvents (const juce::var& entry, const juce::File& events, bool similarityMeasured, double rate)
+// The report's hits against the note-ons of the --events file of the same run,
+// `expectedHits` of them.
+void expectHitsEqualEvents (const juce::var& entry, const juce::File& events, int expectedHits, bool similarityMeasured,
+                            double rate)
 {
     std::vector<Event> noteOns;
     for (const auto& e : readEventList (events))
@@ -16,7 +18,7 @@ void expectHitsEqualEvents (const juce::var& entry, const juce::File& events, bo
 
     const auto hits = entry["hits"];
     ASSERT_EQ (hits.size(), (int) noteOns.size());
-    ASSERT_GT (hits.size(), 0);
+    ASSERT_EQ (hits.size(), expectedHits);
     for (int i = 0; i < hits.size(); ++i)
     {
         const auto& e = noteOns[(size_t) i];
@@ -49,7 +51,7 @@ TEST (RenderReport, ThroughTheBundleItsHitsEqualTheEventList)
     const auto report = juce::JSON::parse (tmp.dir.getChildFile ("run.json"));
     ASSERT_EQ (report["inputs"].size(), 1);
     const auto entry = report["inputs"][0];
-    expectHitsEqualEvents (entry, tmp.dir.getChildFile ("hits.txt"), false, 48000.0);
+    expectHitsEqualEvents (entry, tmp.dir.getChildFile ("hits.txt"), 10, false, 48000.0); // the demo's 10 snares
     EXPECT_EQ (entry["plugin"].toString(), "bundle");
     EXPECT_TRUE (entry["counts"]["rejectedAsBleed"].isVoid()); // a host cannot see it
     EXPECT_EQ ((int) entry["latencySamples"], 96);
@@ -70,12 +72,12 @@ TEST (RenderReport, WithAFingerprintEveryHitCarriesItsSimilarity)
     ASSERT_EQ (run.status, 0) << run.output;
 
     const auto entry = juce::JSON::parse (tmp.dir.getChildFile ("run.json"))["inputs"][0];
-    expectHitsEqualEvents (entry, tmp.dir.getChildFile ("hits.txt"), true, 48000.0);
+    expectHitsEqualEvents (entry, tmp.dir.getChildFile ("hits.txt"), 10, true, 48000.0);
     EXPECT_EQ (entry["plugin"].toString(), "in-process");
-    EXPECT_EQ (entry["hits"].size(), 10);
     for (int i = 0; i < entry["hits"].size(); ++i)
         EXPECT_GE ((double) entry["hits"][i]["similarity"], 0.98);
+    // Every other strike of the bleed track: 34 in all, the 10 snares kept.
     const int rejected = entry["counts"]["rejectedAsBleed"];
-    EXPECT_GT (rejected, 0);
+    EXPECT_EQ (rejected, 24);
     EXPECT_EQ (rejected, numberAfter (run.output, "rejected as bleed: "));
 }
