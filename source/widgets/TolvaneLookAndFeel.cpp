@@ -1,6 +1,6 @@
 #include "widgets/TolvaneLookAndFeel.h"
 
-#include "TolvaneResources.h"
+#include "widgets/EmbeddedFonts.h"
 
 #include <cmath>
 
@@ -12,10 +12,10 @@ TolvaneLookAndFeel::TolvaneLookAndFeel (const TolvaneAccent& accent)
 
     // The font data is compiled in (the build fails without it), so these
     // never touch the file system.
-    regularTypeface = juce::Typeface::createSystemTypefaceFor (TolvaneResources::ChakraPetchRegular_woff,
-                                                                (size_t) TolvaneResources::ChakraPetchRegular_woffSize);
-    monoTypeface = juce::Typeface::createSystemTypefaceFor (TolvaneResources::VT323Regular_woff,
-                                                             (size_t) TolvaneResources::VT323Regular_woffSize);
+    const auto regular = EmbeddedFonts::chakraPetchRegular();
+    const auto mono = EmbeddedFonts::vt323Regular();
+    regularTypeface = juce::Typeface::createSystemTypefaceFor (regular.data, regular.size);
+    monoTypeface = juce::Typeface::createSystemTypefaceFor (mono.data, mono.size);
 
     setColour (juce::ResizableWindow::backgroundColourId, TolvaneColours::bg);
     setColour (juce::Label::textColourId, TolvaneColours::text);
