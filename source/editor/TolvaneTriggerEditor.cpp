@@ -80,10 +80,13 @@ TolvaneTriggerEditor::~TolvaneTriggerEditor()
 //==============================================================================
 void TolvaneTriggerEditor::setupKnob (KnobUnit& knob, const char* parameterId, const juce::String& caption)
 {
+    // In the window first: the slider makes its value box when its style is
+    // set, with the colours of the look and feel it finds then (the
+    // framework's own, white and unfilled, outside the window).
+    addAndMakeVisible (knob.slider);
     knob.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
     knob.slider.setComponentID (parameterId);
-    addAndMakeVisible (knob.slider);
 
     knob.caption.setText (caption, juce::dontSendNotification);
     knob.caption.setJustificationType (juce::Justification::centred);
@@ -214,10 +217,12 @@ void TolvaneTriggerEditor::setupSlots()
 
 void TolvaneTriggerEditor::setupOutputColumn()
 {
+    // In the window before its value box is made, as the knobs (setupKnob);
+    // the box keeps its size, so no layout makes it anew.
+    addAndMakeVisible (outputTrimFader);
     outputTrimFader.setSliderStyle (juce::Slider::LinearVertical);
     outputTrimFader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 56, 18);
     outputTrimFader.setComponentID (ParamIds::outputTrim);
-    addAndMakeVisible (outputTrimFader);
 
     outputLabel.setText (EditorTexts::outputCaption, juce::dontSendNotification);
     outputLabel.setJustificationType (juce::Justification::centred);
