@@ -182,6 +182,7 @@ private:
     void refreshRecording();
     void updateCaptureStatus();
     void refreshSlots();
+    void refreshSlotCaptions();
     void refreshSamplerMode();
     void updateAdvancedSummary();
     void refreshMeters();
@@ -247,6 +248,9 @@ private:
     std::unique_ptr<TriggerSlotButton> slotButtons[kNumSlots];
     juce::Label velLoLabels[kNumSlots], velHiLabels[kNumSlots], gainLabels[kNumSlots], tuneLabels[kNumSlots];
     float slotFlash[kNumSlots] {};
+    // The slot captions as last painted: the panel paints them, so a range
+    // that changes without a layout must ask for their repaint itself.
+    juce::String shownSlotCaptions[2];
 
     juce::Slider outputTrimFader;
     juce::ToggleButton bypassToggle;

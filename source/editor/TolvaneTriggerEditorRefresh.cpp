@@ -37,6 +37,7 @@ void TolvaneTriggerEditor::timerCallback()
     refreshRecording();
     updateCaptureStatus();
     refreshSlots();
+    refreshSlotCaptions();
     refreshSamplerMode();
     updateAdvancedSummary();
 
@@ -262,6 +263,24 @@ void TolvaneTriggerEditor::refreshSlots()
         setBox (velHiLabels[i], juce::String (processor.slotVelHi[index].load()));
         setBox (gainLabels[i], boxText (processor.slotGainDb[index].load()));
         setBox (tuneLabels[i], boxText (processor.slotTuneSemitones[index].load()));
+    }
+}
+
+void TolvaneTriggerEditor::refreshSlotCaptions()
+{
+    // The split of slots 1 and 2, the menu's full range or a typed value
+    // change a range while nothing is laid out again.
+    if (advanced)
+        return;
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        auto text = slotCaptionText (slot);
+        if (text != shownSlotCaptions[slot])
+        {
+            shownSlotCaptions[slot] = std::move (text);
+            repaint (slotCaptionAreas[(size_t) slot]);
+        }
     }
 }
 
