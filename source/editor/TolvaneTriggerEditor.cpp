@@ -161,6 +161,8 @@ void TolvaneTriggerEditor::setupLabels()
     {
         label->setColour (juce::Label::textColourId, dim);
         label->setJustificationType (juce::Justification::topLeft);
+        // Texts of several lines: every pixel of height is room for them.
+        label->setBorderSize ({ 0, 5, 0, 5 });
     }
 
     nameCaptionLabel.setText (EditorTexts::nameCaption, juce::dontSendNotification);

@@ -133,3 +133,29 @@ juce::Font TolvaneLookAndFeel::getLabelFont (juce::Label&)
     // Every label, whatever font its creator gave it.
     return makeFont (regularTypeface, 15.0f);
 }
+
+FittedText TolvaneLookAndFeel::layoutLabelText (juce::Label& label)
+{
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+    return fitText (label.getText(), getLabelFont (label), area, label.getJustificationType(), labelFloorHeight);
+}
+
+void TolvaneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+
+    if (! label.isBeingEdited())
+    {
+        const auto text = layoutLabelText (label);
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        text.glyphs.draw (g);
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (label.getLocalBounds());
+}
