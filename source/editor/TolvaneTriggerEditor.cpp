@@ -74,6 +74,7 @@ TolvaneTriggerEditor::TolvaneTriggerEditor (TolvaneTriggerProcessor& p)
 TolvaneTriggerEditor::~TolvaneTriggerEditor()
 {
     stopTimer();
+    captureStatusLabel.removeMouseListener (&exportDrag);
     setLookAndFeel (nullptr);
 }
 
@@ -192,6 +193,9 @@ void TolvaneTriggerEditor::setupLabels()
                          &modeHintLabel })
         addAndMakeVisible (*label);
     addChildComponent (advancedHintLabel);
+
+    exportDrag.exportedFile = [this] { return lastExportPath.isNotEmpty() ? juce::File (lastExportPath) : juce::File(); };
+    captureStatusLabel.addMouseListener (&exportDrag, false);
 }
 
 void TolvaneTriggerEditor::setupSlots()
@@ -304,6 +308,8 @@ void TolvaneTriggerEditor::registerTooltips()
         for (const auto& [control, key] : controls)
             tooltips.add (*control, slotTipEnglish (key, n), slotTipSpanish (key, n));
     }
+
+    tooltips.add (captureStatusLabel, exportDragTipEnglish(), exportDragTipSpanish());
 }
 
 void TolvaneTriggerEditor::fillAdvancedOnly()

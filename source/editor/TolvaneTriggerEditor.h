@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/EditorTexts.h"
+#include "editor/ExportDragSource.h"
 #include "editor/TolvaneTooltips.h"
 #include "processor/TolvaneTriggerProcessor.h"
 #include "widgets/FingerprintView.h"
@@ -244,6 +245,8 @@ private:
     juce::Label modeHintLabel, outputLabel;
 
     juce::String lastExportPath, exportMessage;
+    // Attached to captureStatusLabel: the last export is dragged out from there.
+    ExportDragSource exportDrag;
 
     std::unique_ptr<TriggerSlotButton> slotButtons[kNumSlots];
     juce::Label velLoLabels[kNumSlots], velHiLabels[kNumSlots], gainLabels[kNumSlots], tuneLabels[kNumSlots];

@@ -190,6 +190,9 @@ void TolvaneTriggerEditor::refreshRecording()
 
     const bool exportExists = lastExportPath.isNotEmpty() && juce::File (lastExportPath).exists();
     revealFolderButton.setAlpha (exportExists ? 1.0f : 0.45f);
+    // The hand says that the text can be dragged out of the window.
+    captureStatusLabel.setMouseCursor (exportExists ? juce::MouseCursor::DraggingHandCursor
+                                                    : juce::MouseCursor::NormalCursor);
     exportMidiButton.setAlpha (processor.recordedHitCount() < 1 ? 0.5f : 1.0f);
     createSamplesButton.setAlpha (processor.takeCount() < 1 ? 0.5f : 1.0f);
 }
