@@ -31,13 +31,15 @@ FittedText fitText (const juce::String& text, const juce::Font& font, juce::Rect
     floorHeight = juce::jmin (floorHeight, top);
 
     // Half a pixel at a time: the largest height at which the wrapped lines
-    // stand within the area's height.
+    // stand within the area's height. One line always stands, as the
+    // framework draws it: a font's height holds more than its letters, and a
+    // caption or a value box is a little lower than its font.
     for (auto height = top;; height = juce::jmax (floorHeight, height - 0.5f))
     {
         const auto sized = font.withHeight (height);
         auto glyphs = wrapped (trimmed, sized, area.getWidth(), justification);
         const int lines = lineCount (glyphs, height);
-        const bool fits = (float) lines * height <= area.getHeight() + 0.01f;
+        const bool fits = lines <= 1 || (float) lines * height <= area.getHeight() + 0.01f;
 
         if (fits || height <= floorHeight)
         {
@@ -54,7 +56,7 @@ FittedText fitText (const juce::String& text, const juce::Font& font, juce::Rect
         // Not silently: the lines that fit stay, the last of them ends in an
         // ellipsis, and nothing is drawn across the area's lower edge.
         const auto sized = font.withHeight (result.fontHeight);
-        const int room = (int) std::floor ((area.getHeight() + 0.01f) / result.fontHeight);
+        const int room = juce::jmax (1, (int) std::floor ((area.getHeight() + 0.01f) / result.fontHeight));
         auto kept = trimmed;
         for (int i = 0; i < result.glyphs.getNumGlyphs(); ++i)
             if (result.glyphs.getGlyph (i).getBaselineY() > sized.getAscent() + (float) room * result.fontHeight - 0.5f)
