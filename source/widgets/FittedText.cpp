@@ -13,6 +13,16 @@ juce::GlyphArrangement wrapped (const juce::String& text, const juce::Font& font
     return glyphs;
 }
 
+// A line that ends inside a word: the wrapping found no space to break at.
+bool breaksAWord (juce::GlyphArrangement& glyphs)
+{
+    for (int i = 1; i < glyphs.getNumGlyphs(); ++i)
+        if (glyphs.getGlyph (i).getBaselineY() > glyphs.getGlyph (i - 1).getBaselineY() + 0.5f
+            && ! glyphs.getGlyph (i - 1).isWhitespace())
+            return true;
+    return false;
+}
+
 int lineCount (const juce::GlyphArrangement& glyphs, float lineHeight)
 {
     if (glyphs.getNumGlyphs() == 0)
@@ -33,22 +43,33 @@ FittedText fitText (const juce::String& text, const juce::Font& font, juce::Rect
     // Half a pixel at a time: the largest height at which the wrapped lines
     // stand within the area's height. One line always stands, as the
     // framework draws it: a font's height holds more than its letters, and a
-    // caption or a value box is a little lower than its font.
-    for (auto height = top;; height = juce::jmax (floorHeight, height - 0.5f))
+    // caption or a value box is a little lower than its font. A height that
+    // keeps every word whole comes first; a word too long for any line at the
+    // floor (a folder path) is broken at the largest height that fits.
+    for (const bool wholeWords : { true, false })
     {
-        const auto sized = font.withHeight (height);
-        auto glyphs = wrapped (trimmed, sized, area.getWidth(), justification);
-        const int lines = lineCount (glyphs, height);
-        const bool fits = lines <= 1 || (float) lines * height <= area.getHeight() + 0.01f;
-
-        if (fits || height <= floorHeight)
+        for (auto height = top;; height = juce::jmax (floorHeight, height - 0.5f))
         {
-            result.glyphs = std::move (glyphs);
-            result.fontHeight = height;
-            result.lines = lines;
-            result.fits = fits;
-            break;
+            const auto sized = font.withHeight (height);
+            auto glyphs = wrapped (trimmed, sized, area.getWidth(), justification);
+            const int lines = lineCount (glyphs, height);
+            const bool fits = (lines <= 1 || (float) lines * height <= area.getHeight() + 0.01f)
+                              && ! (wholeWords && breaksAWord (glyphs));
+
+            if (fits || height <= floorHeight)
+            {
+                if (fits || ! wholeWords)
+                {
+                    result.glyphs = std::move (glyphs);
+                    result.fontHeight = height;
+                    result.lines = lines;
+                    result.fits = fits;
+                }
+                break;
+            }
         }
+        if (result.fits)
+            break;
     }
 
     if (! result.fits)
