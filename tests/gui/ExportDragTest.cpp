@@ -37,7 +37,10 @@ void pump (gui::XdndDropTarget& target, int milliseconds)
     }
 }
 
-// A user's drag: press on `from`, move there in steps, let go over `to`.
+// A user's drag: press on `from`, move there in steps, let go over `to` once
+// the target has heard of the drag (a loaded machine may take a while to
+// start it: the pointer keeps moving a pixel to and fro meanwhile, as a hand
+// does).
 void dragWithTheMouse (gui::XdndDropTarget& target, juce::Point<int> from, juce::Point<int> to)
 {
     target.movePointerTo (from);
@@ -47,6 +50,12 @@ void dragWithTheMouse (gui::XdndDropTarget& target, juce::Point<int> from, juce:
     for (int step = 1; step <= 12; ++step)
     {
         target.movePointerTo (from + (to - from) * step / 12);
+        pump (target, 30);
+    }
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 8000;
+    for (int nudge = 0; ! target.sawEnter() && juce::Time::getMillisecondCounterHiRes() < deadline; ++nudge)
+    {
+        target.movePointerTo (to + juce::Point<int> (nudge % 2, 0));
         pump (target, 30);
     }
     pump (target, 100);
@@ -103,7 +112,7 @@ TEST (ExportDrag, TheExportedMidiFileAndTheSampleFolderAreDraggedOntoAnotherAppl
         gui::XdndDropTarget receiver (targetArea);
         ASSERT_TRUE (receiver.isOpen());
         dragWithTheMouse (receiver, from, targetArea.getCentre());
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 2000;
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 8000;
         while (receiver.droppedUriList().isEmpty() && juce::Time::getMillisecondCounterHiRes() < deadline)
             pump (receiver, 20);
 

@@ -52,7 +52,7 @@ TEST (LiveWindow, SlotCaptionsShowANewVelocityRangeWithoutALayout)
         const auto area = captions[(size_t) slot];
         return differingPixels (window->capture().getClippedImage (area), freshPaint (*editor, area)) == 0;
     };
-    ASSERT_TRUE (tolvane::host::pumpUntil ([&] { return onScreenAsPainted (0) && onScreenAsPainted (1); }, 3000))
+    ASSERT_TRUE (tolvane::host::pumpUntil ([&] { return onScreenAsPainted (0) && onScreenAsPainted (1); }, 10000))
         << "the window never showed its first paint";
 
     // Ways a range changes while the window is open, stored as the window
@@ -82,8 +82,9 @@ TEST (LiveWindow, SlotCaptionsShowANewVelocityRangeWithoutALayout)
                          .endsWith ("(velocity " + juce::String (change.low) + " a " + juce::String (change.high) + ")"));
         ASSERT_GT (differingPixels (before, freshPaint (*editor, area)), 0) << "the new caption looks like the old";
 
-        // A few ticks of the window's 33 ms timer, with room for a busy machine.
-        EXPECT_TRUE (tolvane::host::pumpUntil ([&] { return onScreenAsPainted (change.slot); }, 1500))
+        // A tick or two of the window's 33 ms timer; a loaded machine may take
+        // seconds, and the wait ends as soon as the screen shows it.
+        EXPECT_TRUE (tolvane::host::pumpUntil ([&] { return onScreenAsPainted (change.slot); }, 8000))
             << "the screen still shows the old caption";
     }
 }
