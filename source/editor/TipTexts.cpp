@@ -444,3 +444,15 @@ juce::String languageSwitchTipSpanish()
 {
     return utf8 ("Idioma de estos textos de ayuda: inglés / español");
 }
+
+juce::String exportDragTipEnglish()
+{
+    return utf8 ("After EXPORTAR MIDI or CREAR MUESTRAS, drag this text onto a track of your DAW (or into a folder) "
+                 "to take the MIDI file or the folder of samples along.");
+}
+
+juce::String exportDragTipSpanish()
+{
+    return utf8 ("Después de EXPORTAR MIDI o CREAR MUESTRAS, arrastrá este texto a una pista de tu DAW (o a una "
+                 "carpeta) para llevarte el archivo MIDI o la carpeta de muestras.");
+}

@@ -116,3 +116,8 @@ juce::String slotTipSpanish (SlotTipKey, int slotNumber);
 // The language switch's own tip.
 juce::String languageSwitchTipEnglish();
 juce::String languageSwitchTipSpanish();
+
+// The capture status text, from which the last export is dragged out of the
+// window; registered after the slots.
+juce::String exportDragTipEnglish();
+juce::String exportDragTipSpanish();

@@ -28,6 +28,13 @@ void TolvaneTooltips::addEntry (std::function<void (const juce::String&)> setTip
     applyEntry (entries.back());
 }
 
+void TolvaneTooltips::setValueBoxTip (juce::Slider& slider, const juce::String& tip)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* box = dynamic_cast<juce::Label*> (child))
+            box->setTooltip (tip);
+}
+
 void TolvaneTooltips::switchClicked()
 {
     language = language == TipLanguage::spanish ? TipLanguage::english : TipLanguage::spanish;

@@ -43,7 +43,15 @@ public:
         static_assert (std::is_base_of_v<juce::SettableTooltipClient, Control>,
                        "only controls with a settable tooltip can take a hover tip");
 
-        addEntry ([&control] (const juce::String& tip) { control.setTooltip (tip); }, english, spanish);
+        addEntry (
+            [&control] (const juce::String& tip)
+            {
+                control.setTooltip (tip);
+                // (The editor registers its controls through their tip-client base.)
+                if (auto* slider = dynamic_cast<juce::Slider*> (&control))
+                    setValueBoxTip (*slider, tip);
+            },
+            english, spanish);
     }
 
     TolvaneLangSwitch& getSwitch() noexcept { return languageSwitch; }
@@ -56,6 +64,12 @@ public:
     const juce::TooltipWindow& getTooltipWindow() const noexcept { return tooltipWindow; }
 
 private:
+    // The pointer over a slider's number rests on its value box, a label of
+    // the framework's own that copies the slider's tip only when the box is
+    // made anew (a change of its size or look); the tip is passed on here so
+    // that it follows the language at once.
+    static void setValueBoxTip (juce::Slider& slider, const juce::String& tip);
+
     void addEntry (std::function<void (const juce::String&)> setTip, const juce::String& english,
                    const juce::String& spanish);
     void switchClicked();

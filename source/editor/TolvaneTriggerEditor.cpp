@@ -74,16 +74,20 @@ TolvaneTriggerEditor::TolvaneTriggerEditor (TolvaneTriggerProcessor& p)
 TolvaneTriggerEditor::~TolvaneTriggerEditor()
 {
     stopTimer();
+    captureStatusLabel.removeMouseListener (&exportDrag);
     setLookAndFeel (nullptr);
 }
 
 //==============================================================================
 void TolvaneTriggerEditor::setupKnob (KnobUnit& knob, const char* parameterId, const juce::String& caption)
 {
+    // In the window first: the slider makes its value box when its style is
+    // set, with the colours of the look and feel it finds then (the
+    // framework's own, white and unfilled, outside the window).
+    addAndMakeVisible (knob.slider);
     knob.slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
     knob.slider.setComponentID (parameterId);
-    addAndMakeVisible (knob.slider);
 
     knob.caption.setText (caption, juce::dontSendNotification);
     knob.caption.setJustificationType (juce::Justification::centred);
@@ -158,6 +162,8 @@ void TolvaneTriggerEditor::setupLabels()
     {
         label->setColour (juce::Label::textColourId, dim);
         label->setJustificationType (juce::Justification::topLeft);
+        // Texts of several lines: every pixel of height is room for them.
+        label->setBorderSize ({ 0, 5, 0, 5 });
     }
 
     nameCaptionLabel.setText (EditorTexts::nameCaption, juce::dontSendNotification);
@@ -187,6 +193,9 @@ void TolvaneTriggerEditor::setupLabels()
                          &modeHintLabel })
         addAndMakeVisible (*label);
     addChildComponent (advancedHintLabel);
+
+    exportDrag.exportedFile = [this] { return lastExportPath.isNotEmpty() ? juce::File (lastExportPath) : juce::File(); };
+    captureStatusLabel.addMouseListener (&exportDrag, false);
 }
 
 void TolvaneTriggerEditor::setupSlots()
@@ -214,10 +223,12 @@ void TolvaneTriggerEditor::setupSlots()
 
 void TolvaneTriggerEditor::setupOutputColumn()
 {
+    // In the window before its value box is made, as the knobs (setupKnob);
+    // the box keeps its size, so no layout makes it anew.
+    addAndMakeVisible (outputTrimFader);
     outputTrimFader.setSliderStyle (juce::Slider::LinearVertical);
     outputTrimFader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 56, 18);
     outputTrimFader.setComponentID (ParamIds::outputTrim);
-    addAndMakeVisible (outputTrimFader);
 
     outputLabel.setText (EditorTexts::outputCaption, juce::dontSendNotification);
     outputLabel.setJustificationType (juce::Justification::centred);
@@ -297,6 +308,8 @@ void TolvaneTriggerEditor::registerTooltips()
         for (const auto& [control, key] : controls)
             tooltips.add (*control, slotTipEnglish (key, n), slotTipSpanish (key, n));
     }
+
+    tooltips.add (captureStatusLabel, exportDragTipEnglish(), exportDragTipSpanish());
 }
 
 void TolvaneTriggerEditor::fillAdvancedOnly()

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/EditorTexts.h"
+#include "editor/ExportDragSource.h"
 #include "editor/TolvaneTooltips.h"
 #include "processor/TolvaneTriggerProcessor.h"
 #include "widgets/FingerprintView.h"
@@ -182,6 +183,7 @@ private:
     void refreshRecording();
     void updateCaptureStatus();
     void refreshSlots();
+    void refreshSlotCaptions();
     void refreshSamplerMode();
     void updateAdvancedSummary();
     void refreshMeters();
@@ -243,10 +245,15 @@ private:
     juce::Label modeHintLabel, outputLabel;
 
     juce::String lastExportPath, exportMessage;
+    // Attached to captureStatusLabel: the last export is dragged out from there.
+    ExportDragSource exportDrag;
 
     std::unique_ptr<TriggerSlotButton> slotButtons[kNumSlots];
     juce::Label velLoLabels[kNumSlots], velHiLabels[kNumSlots], gainLabels[kNumSlots], tuneLabels[kNumSlots];
     float slotFlash[kNumSlots] {};
+    // The slot captions as last painted: the panel paints them, so a range
+    // that changes without a layout must ask for their repaint itself.
+    juce::String shownSlotCaptions[2];
 
     juce::Slider outputTrimFader;
     juce::ToggleButton bypassToggle;

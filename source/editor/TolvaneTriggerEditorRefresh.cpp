@@ -37,6 +37,7 @@ void TolvaneTriggerEditor::timerCallback()
     refreshRecording();
     updateCaptureStatus();
     refreshSlots();
+    refreshSlotCaptions();
     refreshSamplerMode();
     updateAdvancedSummary();
 
@@ -191,6 +192,9 @@ void TolvaneTriggerEditor::refreshRecording()
 
     const bool exportExists = lastExportPath.isNotEmpty() && juce::File (lastExportPath).exists();
     revealFolderButton.setAlpha (exportExists ? 1.0f : 0.45f);
+    // The hand says that the text can be dragged out of the window.
+    captureStatusLabel.setMouseCursor (exportExists ? juce::MouseCursor::DraggingHandCursor
+                                                    : juce::MouseCursor::NormalCursor);
     exportMidiButton.setAlpha (processor.recordedHitCount() < 1 ? 0.5f : 1.0f);
     createSamplesButton.setAlpha (processor.takeCount() < 1 ? 0.5f : 1.0f);
 }
@@ -264,6 +268,24 @@ void TolvaneTriggerEditor::refreshSlots()
         setBox (velHiLabels[i], juce::String (processor.slotVelHi[index].load()));
         setBox (gainLabels[i], boxText (processor.slotGainDb[index].load()));
         setBox (tuneLabels[i], boxText (processor.slotTuneSemitones[index].load()));
+    }
+}
+
+void TolvaneTriggerEditor::refreshSlotCaptions()
+{
+    // The split of slots 1 and 2, the menu's full range or a typed value
+    // change a range while nothing is laid out again.
+    if (advanced)
+        return;
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        auto text = slotCaptionText (slot);
+        if (text != shownSlotCaptions[slot])
+        {
+            shownSlotCaptions[slot] = std::move (text);
+            repaint (slotCaptionAreas[(size_t) slot]);
+        }
     }
 }
 

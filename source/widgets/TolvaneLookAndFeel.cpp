@@ -1,6 +1,6 @@
 #include "widgets/TolvaneLookAndFeel.h"
 
-#include "TolvaneResources.h"
+#include "widgets/EmbeddedFonts.h"
 
 #include <cmath>
 
@@ -12,10 +12,10 @@ TolvaneLookAndFeel::TolvaneLookAndFeel (const TolvaneAccent& accent)
 
     // The font data is compiled in (the build fails without it), so these
     // never touch the file system.
-    regularTypeface = juce::Typeface::createSystemTypefaceFor (TolvaneResources::ChakraPetchRegular_woff,
-                                                                (size_t) TolvaneResources::ChakraPetchRegular_woffSize);
-    monoTypeface = juce::Typeface::createSystemTypefaceFor (TolvaneResources::VT323Regular_woff,
-                                                             (size_t) TolvaneResources::VT323Regular_woffSize);
+    const auto regular = EmbeddedFonts::chakraPetchRegular();
+    const auto mono = EmbeddedFonts::vt323Regular();
+    regularTypeface = juce::Typeface::createSystemTypefaceFor (regular.data, regular.size);
+    monoTypeface = juce::Typeface::createSystemTypefaceFor (mono.data, mono.size);
 
     setColour (juce::ResizableWindow::backgroundColourId, TolvaneColours::bg);
     setColour (juce::Label::textColourId, TolvaneColours::text);
@@ -132,4 +132,30 @@ juce::Font TolvaneLookAndFeel::getLabelFont (juce::Label&)
 {
     // Every label, whatever font its creator gave it.
     return makeFont (regularTypeface, 15.0f);
+}
+
+FittedText TolvaneLookAndFeel::layoutLabelText (juce::Label& label)
+{
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+    return fitText (label.getText(), getLabelFont (label), area, label.getJustificationType(), labelFloorHeight);
+}
+
+void TolvaneLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+
+    if (! label.isBeingEdited())
+    {
+        const auto text = layoutLabelText (label);
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        text.glyphs.draw (g);
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (label.getLocalBounds());
 }

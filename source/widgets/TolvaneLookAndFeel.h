@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "widgets/FittedText.h"
 #include "widgets/TolvaneColours.h"
 
 #include <functional>
@@ -34,6 +35,12 @@ public:
 
     // Label
     juce::Font getLabelFont (juce::Label&) override;
+    // The text is fitted rather than cut: word-wrapped at the label font's
+    // height, or smaller down to labelFloorHeight, so that a status line is
+    // read whole at every size the window takes (layoutLabelText).
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    FittedText layoutLabelText (juce::Label&);
+    static constexpr float labelFloorHeight = 11.0f;
 
     // Slider
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,

@@ -95,16 +95,7 @@ TEST_F (EditorTest, RecordingButtonsRecordExportCreateSamplesAndClear)
     ASSERT_TRUE (processor->captureArmed());
 
     const auto input = testsignals::snareHits (48000 * 2, { { 9600, 0.9f }, { 38400, 0.3f }, { 67200, 0.6f } }, 3);
-    juce::AudioBuffer<float> block (2, 480);
-    juce::MidiBuffer midi;
-    for (int pos = 0; pos < input.getNumSamples(); pos += 480)
-    {
-        head.samplePosition = pos;
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, input, ch, pos, 480);
-        midi.clear();
-        processor->processBlock (block, midi);
-    }
+    gui::playThrough (*processor, head, input);
     processor->setPlayHead (nullptr);
     ASSERT_EQ (processor->recordedHitCount(), 3);
     ASSERT_EQ (processor->takeCount(), 3);

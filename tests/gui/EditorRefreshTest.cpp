@@ -33,19 +33,7 @@ protected:
     juce::String buttonText (const char* id) const { return control<juce::Button> (id).getButtonText(); }
 
     // Runs the processor over `input` in 480-sample blocks at 48 kHz.
-    void play (const juce::AudioBuffer<float>& input)
-    {
-        juce::AudioBuffer<float> block (2, 480);
-        juce::MidiBuffer midi;
-        for (int pos = 0; pos + 480 <= input.getNumSamples(); pos += 480)
-        {
-            head.samplePosition = pos;
-            for (int ch = 0; ch < 2; ++ch)
-                block.copyFrom (ch, 0, input, ch, pos, 480);
-            midi.clear();
-            processor->processBlock (block, midi);
-        }
-    }
+    void play (const juce::AudioBuffer<float>& input) { gui::playThrough (*processor, head, input); }
 
     void prepare()
     {

@@ -4,6 +4,7 @@
 #include "SettingsHome.h"
 
 #include "editor/TolvaneTriggerEditor.h"
+#include "host/PluginHost.h"
 #include "processor/ParameterIds.h"
 #include "processor/TolvaneTriggerProcessor.h"
 
@@ -36,6 +37,23 @@ inline void hostSets (TolvaneTriggerProcessor& processor, const char* id, float 
 inline float plainValue (TolvaneTriggerProcessor& processor, const char* id)
 {
     return processor.apvts.getRawParameterValue (id)->load();
+}
+
+// Plays `input` through the processor in blocks of 480 samples, with the
+// host's play head following, as a transport that runs.
+inline void playThrough (TolvaneTriggerProcessor& processor, tolvane::host::OfflinePlayHead& head,
+                         const juce::AudioBuffer<float>& input)
+{
+    juce::AudioBuffer<float> block (2, 480);
+    juce::MidiBuffer midi;
+    for (int pos = 0; pos + 480 <= input.getNumSamples(); pos += 480)
+    {
+        head.samplePosition = pos;
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, input, ch, pos, 480);
+        midi.clear();
+        processor.processBlock (block, midi);
+    }
 }
 
 class EditorTest : public ::testing::Test

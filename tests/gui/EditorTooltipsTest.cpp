@@ -49,6 +49,8 @@ std::vector<ExpectedTip> registrationList()
             list.push_back ({ slot + "." + slotBoxes[k], slotTipEnglish (slotKeys[k + 1], n),
                               slotTipSpanish (slotKeys[k + 1], n) });
     }
+    // The capture status, from which the last export is dragged out.
+    list.push_back ({ "captureStatus", exportDragTipEnglish(), exportDragTipSpanish() });
     return list;
 }
 
@@ -97,7 +99,7 @@ TEST_F (EditorTest, EveryControlIsRegisteredInOrderWithItsTipInBothLanguages)
 
     const auto expected = registrationList();
     const auto& entries = editor->getTooltips().getEntries();
-    ASSERT_EQ (entries.size(), 89u);
+    ASSERT_EQ (entries.size(), 90u);
     ASSERT_EQ (expected.size(), entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
