@@ -107,11 +107,19 @@ TEST (LatestValueMailbox, EveryValueTakenUnderLoadIsWholeAndNewer)
         last = v.fields[0];
     };
 
-    // A fixed time, so a loaded machine makes fewer hand-overs rather than a
-    // longer test.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (1);
+    // A second at least, and on until a hundred values have crossed: a loaded
+    // machine gives the two threads few turns, and then takes longer instead
+    // of checking less. The deadline only stops a mailbox that hands nothing
+    // over at all.
+    const auto start = std::chrono::steady_clock::now();
+    const auto goOn = [&]
+    {
+        const auto now = std::chrono::steady_clock::now();
+        return now < start + std::chrono::seconds (1)
+               || (taken <= 100 && now < start + std::chrono::seconds (30));
+    };
     Generation v;
-    while (std::chrono::steady_clock::now() < end)
+    while (goOn())
     {
         if (box.take (v))
             check (v);
