@@ -34,98 +34,95 @@ void OnsetDetector::reset() noexcept
 
 namespace
 {
-// The loops of processQuiet, on the detector's fields held in locals.
-struct QuietState
+// The recursive part of `process`, held in locals for the loops of
+// processQuiet.
+struct Envelopes
 {
-    float fast, slow, bar, scanPeak;
-    int remaining, holdRemaining;
-    bool onset;
-};
+    float fast, slow, bar;
+    const float fa, fr, sa, sr, decay;
 
-template <bool scanning>
-__attribute__ ((always_inline)) inline int countDown (QuietState& q, const float* x, int n, float fa, float fr,
-                                                      float sa, float sr, float decay) noexcept
-{
-    // Short of the sample that ends the countdown: that one reports a hit,
-    // or starts the extension, and is left to `process`.
-    const int limit = std::clamp (q.remaining - 1, 0, n);
-    float fast = q.fast, slow = q.slow, bar = q.bar, peak = q.scanPeak;
-    for (int i = 0; i < limit; ++i)
+    // Steps 1 to 4 of `process` on one sample; returns its magnitude.
+    __attribute__ ((always_inline)) inline float step (float sample) noexcept
     {
-        const float a = std::fabs (x[i]);
+        const float a = std::fabs (sample);
         fast += (a - fast) * (a > fast ? fa : fr);
         slow += (a - slow) * (a > slow ? sa : sr);
         bar *= decay;
+        return a;
+    }
+};
+
+// Short of the sample that ends the countdown: that one reports a hit, or
+// starts the extension, and is left to `process`.
+template <bool scanning>
+__attribute__ ((always_inline)) inline int countDown (Envelopes& e, int& remaining, float& scanPeak, const float* x,
+                                                      int n) noexcept
+{
+    const int limit = std::clamp (remaining - 1, 0, n);
+    float peak = scanPeak;
+    for (int i = 0; i < limit; ++i)
+    {
+        const float a = e.step (x[i]);
         if (scanning)
             peak = std::max (a, peak);
     }
-    q.fast = fast;
-    q.slow = slow;
-    q.bar = bar;
-    q.scanPeak = peak;
-    q.remaining -= limit;
+    scanPeak = peak;
+    remaining -= limit;
     return limit;
 }
 
-__attribute__ ((always_inline)) inline int idle (QuietState& q, const float* x, int n, float fa, float fr, float sa,
-                                                 float sr, const OnsetSettings& settings) noexcept
+// Up to and including the sample on which an onset is accepted; its
+// magnitude goes into `onsetPeak`.
+__attribute__ ((always_inline)) inline int idle (Envelopes& e, int holdRemaining, const float* x, int n,
+                                                 const OnsetSettings& settings, bool& onset, float& onsetPeak) noexcept
 {
-    // A sample may be accepted once the hold has run out on it: when the
-    // samples run so far, itself included, reach holdRemaining.
-    const float threshold = settings.thresholdGain, rise = settings.riseRatio, decay = settings.barDecay;
-    const int holdLeft = q.holdRemaining;
-    float fast = q.fast, slow = q.slow, bar = q.bar;
+    // While the hold runs nothing can be accepted: it has run out on a
+    // sample when the samples run so far, that one included, reach
+    // holdRemaining.
+    const int held = std::clamp (holdRemaining - 1, 0, n);
     int i = 0;
+    for (; i < held; ++i)
+        e.step (x[i]);
+
+    const float threshold = settings.thresholdGain, rise = settings.riseRatio;
     while (i < n)
     {
-        const float a = std::fabs (x[i]);
-        fast += (a - fast) * (a > fast ? fa : fr);
-        slow += (a - slow) * (a > slow ? sa : sr);
-        bar *= decay;
-        ++i;
-        if (fast > threshold && i >= holdLeft && fast > slow * rise && fast > bar)
+        const float a = e.step (x[i++]);
+        if (e.fast > threshold && e.fast > e.slow * rise && e.fast > e.bar)
         {
-            q.onset = true;
-            q.scanPeak = a;
+            onset = true;
+            onsetPeak = a;
             break;
         }
     }
-    q.fast = fast;
-    q.slow = slow;
-    q.bar = bar;
     return i;
 }
 
-template <typename Detector>
-__attribute__ ((always_inline)) inline int quiet (Detector& d, const float* x, int n, const OnsetSettings& settings) noexcept
+__attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float* x, int n,
+                                                  const OnsetSettings& settings) noexcept
 {
-    QuietState q { d.fastEnv, d.slowEnv, d.retriggerBar, d.scanPeak,
-                   d.extending ? d.extendRemaining : d.scanRemaining, d.holdRemaining, false };
+    Envelopes e { d.fastEnv, d.slowEnv, d.retriggerBar, d.fastAttack, d.fastRelease, d.slowAttack, d.slowRelease,
+                  settings.barDecay };
+    bool onset = false;
+    float onsetPeak = 0.0f;
     int ran;
     if (d.extending)
-        ran = countDown<false> (q, x, n, d.fastAttack, d.fastRelease, d.slowAttack, d.slowRelease, settings.barDecay);
+        ran = countDown<false> (e, d.extendRemaining, d.heldPeak, x, n);
     else if (d.scanning)
-        ran = countDown<true> (q, x, n, d.fastAttack, d.fastRelease, d.slowAttack, d.slowRelease, settings.barDecay);
+        ran = countDown<true> (e, d.scanRemaining, d.scanPeak, x, n);
     else
-        ran = idle (q, x, n, d.fastAttack, d.fastRelease, d.slowAttack, d.slowRelease, settings);
+        ran = idle (e, d.holdRemaining, x, n, settings, onset, onsetPeak);
 
-    d.fastEnv = q.fast;
-    d.slowEnv = q.slow;
-    d.retriggerBar = q.bar;
+    d.fastEnv = e.fast;
+    d.slowEnv = e.slow;
+    d.retriggerBar = e.bar;
     d.holdRemaining = std::max (0, d.holdRemaining - ran);
-    if (d.extending)
-        d.extendRemaining = q.remaining;
-    else if (d.scanning)
-    {
-        d.scanRemaining = q.remaining;
-        d.scanPeak = q.scanPeak;
-    }
-    d.onsetStarted = q.onset;
-    if (q.onset)
+    d.onsetStarted = onset;
+    if (onset)
     {
         d.scanning = true;
         d.scanRemaining = std::max (1, settings.scanSamples);
-        d.scanPeak = q.scanPeak;
+        d.scanPeak = onsetPeak;
     }
     return ran;
 }
