@@ -40,6 +40,7 @@ struct Envelopes
 {
     float fast, slow, bar;
     const float fa, fr, sa, sr, decay;
+    float quietPeak; // the largest magnitude among the quiet samples run
 
     // Steps 1 to 4 of `process` on one sample; returns its magnitude.
     __attribute__ ((always_inline)) inline float step (float sample) noexcept
@@ -59,13 +60,15 @@ __attribute__ ((always_inline)) inline int countDown (Envelopes& e, int& remaini
                                                       int n) noexcept
 {
     const int limit = std::clamp (remaining - 1, 0, n);
-    float peak = scanPeak;
+    float peak = scanPeak, quietPeak = e.quietPeak;
     for (int i = 0; i < limit; ++i)
     {
         const float a = e.step (x[i]);
         if (scanning)
             peak = std::max (a, peak);
+        quietPeak = std::max (quietPeak, a);
     }
+    e.quietPeak = quietPeak;
     scanPeak = peak;
     remaining -= limit;
     return limit;
@@ -80,9 +83,10 @@ __attribute__ ((always_inline)) inline int idle (Envelopes& e, int holdRemaining
     // sample when the samples run so far, that one included, reach
     // holdRemaining.
     const int held = std::clamp (holdRemaining - 1, 0, n);
+    float quietPeak = e.quietPeak;
     int i = 0;
     for (; i < held; ++i)
-        e.step (x[i]);
+        quietPeak = std::max (quietPeak, e.step (x[i]));
 
     const float threshold = settings.thresholdGain, rise = settings.riseRatio;
     while (i < n)
@@ -94,15 +98,17 @@ __attribute__ ((always_inline)) inline int idle (Envelopes& e, int holdRemaining
             onsetPeak = a;
             break;
         }
+        quietPeak = std::max (quietPeak, a);
     }
+    e.quietPeak = quietPeak;
     return i;
 }
 
 __attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float* x, int n,
-                                                  const OnsetSettings& settings) noexcept
+                                                  const OnsetSettings& settings, float& quietPeak) noexcept
 {
     Envelopes e { d.fastEnv, d.slowEnv, d.retriggerBar, d.fastAttack, d.fastRelease, d.slowAttack, d.slowRelease,
-                  settings.barDecay };
+                  settings.barDecay, quietPeak };
     bool onset = false;
     float onsetPeak = 0.0f;
     int ran;
@@ -116,6 +122,7 @@ __attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float*
     d.fastEnv = e.fast;
     d.slowEnv = e.slow;
     d.retriggerBar = e.bar;
+    quietPeak = e.quietPeak;
     d.holdRemaining = std::max (0, d.holdRemaining - ran);
     d.onsetStarted = onset;
     if (onset)
@@ -128,9 +135,10 @@ __attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float*
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2"))) int quietAvx2 (OnsetDetector& d, const float* x, int n, const OnsetSettings& s) noexcept
+__attribute__ ((target ("avx2"))) int quietAvx2 (OnsetDetector& d, const float* x, int n, const OnsetSettings& s,
+                                                  float& quietPeak) noexcept
 {
-    return quiet (d, x, n, s);
+    return quiet (d, x, n, s, quietPeak);
 }
 
 // Decided once, before the first block: the machine does not change under us.
@@ -140,16 +148,17 @@ constexpr bool hasAvx2 = false;
 #endif
 } // namespace
 
-int OnsetDetector::processQuiet (const float* x, int n, const OnsetSettings& settings) noexcept
+int OnsetDetector::processQuiet (const float* x, int n, const OnsetSettings& settings, float& quietPeak) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (hasAvx2)
-        return quietAvx2 (*this, x, n, settings);
+        return quietAvx2 (*this, x, n, settings, quietPeak);
 #endif
-    return quiet (*this, x, n, settings);
+    return quiet (*this, x, n, settings, quietPeak);
 }
 
-int OnsetDetector::processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings) noexcept
+int OnsetDetector::processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings,
+                                                   float& quietPeak) noexcept
 {
-    return quiet (*this, x, n, settings);
+    return quiet (*this, x, n, settings, quietPeak);
 }

@@ -37,11 +37,15 @@ public:
     // would be reported, which the caller runs through `process`. Returns how
     // many samples it ran. Most samples are quiet: here they cost the
     // recursive envelopes and, while idle, one comparison with the threshold.
-    int processQuiet (const float* x, int n, const OnsetSettings& settings) noexcept;
+    // `quietPeak` is raised to the largest magnitude among the samples run,
+    // an accepted onset's own left out (the monitor column wants it, and
+    // taking it here saves a second pass over the run).
+    int processQuiet (const float* x, int n, const OnsetSettings& settings, float& quietPeak) noexcept;
 
     // The same with the code every x86-64 runs, so tests can hold the faster
     // code to it.
-    int processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings) noexcept;
+    int processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings,
+                                        float& quietPeak) noexcept;
 
     // True only for the sample at which an onset was accepted.
     bool onsetStarted = false;

@@ -472,10 +472,11 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                 while (c < end)
                 {
                     const float* const x = detectionScratch.data() + c;
-                    const int ran = det.processQuiet (x, end - c, settings);
+                    float quietPeak = 0.0f;
+                    const int ran = det.processQuiet (x, end - c, settings, quietPeak);
                     bandAnalyser.accumulateRun (&bandScratch[(size_t) c * (size_t) numBands], ran);
                     const int quiet = det.onsetStarted ? ran - 1 : ran;
-                    column.addQuietRun (peakMagnitude (x, quiet), quiet);
+                    column.addQuietRun (quietPeak, quiet);
                     c += quiet;
                     position += quiet;
                     if (det.onsetStarted)

@@ -251,9 +251,14 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
             while (i < (int) x.size())
             {
                 const int n = std::min (lengths[k++ % 8], (int) x.size() - i);
-                const int ran = portable ? runs.processQuietPortableForTesting (x.data() + i, n, settings)
-                                         : runs.processQuiet (x.data() + i, n, settings);
+                float quietPeak = 0.0f;
+                const int ran = portable ? runs.processQuietPortableForTesting (x.data() + i, n, settings, quietPeak)
+                                         : runs.processQuiet (x.data() + i, n, settings, quietPeak);
                 ASSERT_LE (ran, n);
+                float expectedPeak = 0.0f;
+                for (int j = i; j < i + ran - (runs.onsetStarted ? 1 : 0); ++j)
+                    expectedPeak = std::max (expectedPeak, std::fabs (x[(size_t) j]));
+                ASSERT_EQ (quietPeak, expectedPeak) << i;
                 i += ran;
                 if (runs.onsetStarted)
                     runEvents.push_back (-(i - 1));
