@@ -38,9 +38,12 @@ typedef float FloatX2 __attribute__ ((vector_size (8)));
 typedef double DoubleX4 __attribute__ ((vector_size (32)));
 typedef float FloatX4 __attribute__ ((vector_size (16)));
 
+typedef long long IndexX2 __attribute__ ((vector_size (16)));
+typedef long long IndexX4 __attribute__ ((vector_size (32)));
+
 template <int W> struct Lanes;
-template <> struct Lanes<2> { using Vec = DoubleX2; using Out = FloatX2; static constexpr int groups = 6; };
-template <> struct Lanes<4> { using Vec = DoubleX4; using Out = FloatX4; static constexpr int groups = 3; };
+template <> struct Lanes<2> { using Vec = DoubleX2; using Out = FloatX2; using Index = IndexX2; static constexpr int groups = 6; };
+template <> struct Lanes<4> { using Vec = DoubleX4; using Out = FloatX4; using Index = IndexX4; static constexpr int groups = 3; };
 
 template <int W, typename Input>
 __attribute__ ((always_inline)) inline void advanceLanes (const double* b0, const double* b1, const double* b2,
@@ -66,7 +69,9 @@ __attribute__ ((always_inline)) inline void advanceLanes (const double* b0, cons
 
     for (int i = 0; i < n; ++i)
     {
-        const Vec in = Vec {} + static_cast<double> (input (i));
+        // Lane 0's sample in every lane, as it is: adding it to a zero vector
+        // would cost an addition per sample and turn a -0 into +0.
+        const Vec in = __builtin_shuffle (Vec { static_cast<double> (input (i)) }, typename L::Index {});
         float* const y = out + (std::size_t) i * (std::size_t) BandAnalyser::numBands;
         for (int g = 0; g < G; ++g)
         {

@@ -49,6 +49,18 @@ public:
                 bandEnergy[k] += static_cast<double> (y[k]) * static_cast<double> (y[k]);
     }
 
+    // `accumulate` over n samples' band outputs in a row.
+    inline void accumulateRun (const float* y, int n) noexcept
+    {
+        if (accumulating)
+            for (int i = 0; i < n; ++i)
+                for (std::size_t k = 0; k < (std::size_t) numBands; ++k)
+                {
+                    const auto v = static_cast<double> (y[(std::size_t) i * (std::size_t) numBands + k]);
+                    bandEnergy[k] += v * v;
+                }
+    }
+
     // One sample: advance and accumulate.
     inline void push (float x) noexcept
     {

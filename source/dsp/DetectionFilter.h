@@ -32,8 +32,21 @@ public:
     // are staggered by one sample each (section k works on sample i − k), so
     // within a step they do not wait for one another: the chain's latency
     // overlaps instead of adding up, and every section still sees its samples
-    // in order with the same arithmetic.
+    // in order with the same arithmetic. Being independent within a step, the
+    // four sections then run as the four lanes of one vector of doubles.
     void processChunk (float* io, int n) noexcept;
+
+    // The code processChunk can run: plain scalar sections, two 2-lane SSE2
+    // vectors (every x86-64), one 4-lane AVX2 vector. Every one gives the
+    // same bits; processChunk takes the fastest the machine has.
+    enum class Path
+    {
+        plain,
+        sse2,
+        avx2
+    };
+    static bool machineSupports (Path path) noexcept;
+    void processChunkOn (Path path, float* io, int n) noexcept;
 
     const Biquad& section (int index) const noexcept { return sections[index]; }
     float getDesignedLowCut() const noexcept { return designedLowCut; }

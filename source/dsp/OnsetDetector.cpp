@@ -31,3 +31,134 @@ void OnsetDetector::reset() noexcept
     scanRemaining = extendRemaining = holdRemaining = 0;
 }
 
+
+namespace
+{
+// The recursive part of `process`, held in locals for the loops of
+// processQuiet.
+struct Envelopes
+{
+    float fast, slow, bar;
+    const float fa, fr, sa, sr, decay;
+    float quietPeak; // the largest magnitude among the quiet samples run
+
+    // Steps 1 to 4 of `process` on one sample; returns its magnitude.
+    __attribute__ ((always_inline)) inline float step (float sample) noexcept
+    {
+        const float a = std::fabs (sample);
+        fast += (a - fast) * (a > fast ? fa : fr);
+        slow += (a - slow) * (a > slow ? sa : sr);
+        bar *= decay;
+        return a;
+    }
+};
+
+// Short of the sample that ends the countdown: that one reports a hit, or
+// starts the extension, and is left to `process`.
+template <bool scanning>
+__attribute__ ((always_inline)) inline int countDown (Envelopes& e, int& remaining, float& scanPeak, const float* x,
+                                                      int n) noexcept
+{
+    const int limit = std::clamp (remaining - 1, 0, n);
+    float peak = scanPeak, quietPeak = e.quietPeak;
+    for (int i = 0; i < limit; ++i)
+    {
+        const float a = e.step (x[i]);
+        if (scanning)
+            peak = std::max (a, peak);
+        quietPeak = std::max (quietPeak, a);
+    }
+    e.quietPeak = quietPeak;
+    scanPeak = peak;
+    remaining -= limit;
+    return limit;
+}
+
+// Up to and including the sample on which an onset is accepted; its
+// magnitude goes into `onsetPeak`.
+__attribute__ ((always_inline)) inline int idle (Envelopes& e, int holdRemaining, const float* x, int n,
+                                                 const OnsetSettings& settings, bool& onset, float& onsetPeak) noexcept
+{
+    // While the hold runs nothing can be accepted: it has run out on a
+    // sample when the samples run so far, that one included, reach
+    // holdRemaining.
+    const int held = std::clamp (holdRemaining - 1, 0, n);
+    float quietPeak = e.quietPeak;
+    int i = 0;
+    for (; i < held; ++i)
+        quietPeak = std::max (quietPeak, e.step (x[i]));
+
+    const float threshold = settings.thresholdGain, rise = settings.riseRatio;
+    while (i < n)
+    {
+        const float a = e.step (x[i++]);
+        if (e.fast > threshold && e.fast > e.slow * rise && e.fast > e.bar)
+        {
+            onset = true;
+            onsetPeak = a;
+            break;
+        }
+        quietPeak = std::max (quietPeak, a);
+    }
+    e.quietPeak = quietPeak;
+    return i;
+}
+
+__attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float* x, int n,
+                                                  const OnsetSettings& settings, float& quietPeak) noexcept
+{
+    Envelopes e { d.fastEnv, d.slowEnv, d.retriggerBar, d.fastAttack, d.fastRelease, d.slowAttack, d.slowRelease,
+                  settings.barDecay, quietPeak };
+    bool onset = false;
+    float onsetPeak = 0.0f;
+    int ran;
+    if (d.extending)
+        ran = countDown<false> (e, d.extendRemaining, d.heldPeak, x, n);
+    else if (d.scanning)
+        ran = countDown<true> (e, d.scanRemaining, d.scanPeak, x, n);
+    else
+        ran = idle (e, d.holdRemaining, x, n, settings, onset, onsetPeak);
+
+    d.fastEnv = e.fast;
+    d.slowEnv = e.slow;
+    d.retriggerBar = e.bar;
+    quietPeak = e.quietPeak;
+    d.holdRemaining = std::max (0, d.holdRemaining - ran);
+    d.onsetStarted = onset;
+    if (onset)
+    {
+        d.scanning = true;
+        d.scanRemaining = std::max (1, settings.scanSamples);
+        d.scanPeak = onsetPeak;
+    }
+    return ran;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2"))) int quietAvx2 (OnsetDetector& d, const float* x, int n, const OnsetSettings& s,
+                                                  float& quietPeak) noexcept
+{
+    return quiet (d, x, n, s, quietPeak);
+}
+
+// Decided once, before the first block: the machine does not change under us.
+const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+#else
+constexpr bool hasAvx2 = false;
+#endif
+} // namespace
+
+int OnsetDetector::processQuiet (const float* x, int n, const OnsetSettings& settings, float& quietPeak) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2)
+        return quietAvx2 (*this, x, n, settings, quietPeak);
+#endif
+    return quiet (*this, x, n, settings, quietPeak);
+}
+
+int OnsetDetector::processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings,
+                                                   float& quietPeak) noexcept
+{
+    return quiet (*this, x, n, settings, quietPeak);
+}

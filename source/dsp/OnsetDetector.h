@@ -31,6 +31,22 @@ public:
     // Inline: it runs once per sample in the middle of the processor's loop.
     inline bool process (float sample, const OnsetSettings& settings, float& peak) noexcept;
 
+    // `process` over up to n samples, with the same arithmetic, up to and
+    // including the first on which an onset is accepted (onsetStarted then
+    // tells it was the last one run) and short of the one on which a hit
+    // would be reported, which the caller runs through `process`. Returns how
+    // many samples it ran. Most samples are quiet: here they cost the
+    // recursive envelopes and, while idle, one comparison with the threshold.
+    // `quietPeak` is raised to the largest magnitude among the samples run,
+    // an accepted onset's own left out (the monitor column wants it, and
+    // taking it here saves a second pass over the run).
+    int processQuiet (const float* x, int n, const OnsetSettings& settings, float& quietPeak) noexcept;
+
+    // The same with the code every x86-64 runs, so tests can hold the faster
+    // code to it.
+    int processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings,
+                                        float& quietPeak) noexcept;
+
     // True only for the sample at which an onset was accepted.
     bool onsetStarted = false;
 
@@ -104,3 +120,4 @@ inline bool OnsetDetector::process (float sample, const OnsetSettings& settings,
     }
     return false;
 }
+

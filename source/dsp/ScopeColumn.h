@@ -63,6 +63,14 @@ public:
         --columnRemaining;
     }
 
+    // n samples known not to close the column, the largest |x| among them
+    // already found (it is the same maximum in any order).
+    inline void addQuietRun (float runPeak, int n) noexcept
+    {
+        columnPeak = std::max (columnPeak, runPeak);
+        columnRemaining -= n;
+    }
+
     int getLength() const noexcept { return columnLength; }
 
     ScopeColumn finished;

@@ -461,23 +461,43 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                 int end = std::min (chunk, column.samplesBeforeClose() + c);
                 if (nextIncoming < numIncoming)
                     end = std::min (end, std::max (c, incomingNotes[(size_t) nextIncoming].sampleIndex - start));
+                // The sample on which a note-off falls due takes the full path.
+                if (earliestNoteOffDue - position < (int64_t) (end - c))
+                    end = c + (int) std::max ((int64_t) 0, earliestNoteOffDue - position);
 
                 const int quietStart = c;
                 bool event = false;
                 bool hit = false;
                 float peak = 0.0f;
-                for (; c < end; ++c)
+                while (c < end)
                 {
-                    const float x = detectionScratch[(size_t) c];
+                    const float* const x = detectionScratch.data() + c;
+                    float quietPeak = 0.0f;
+                    const int ran = det.processQuiet (x, end - c, settings, quietPeak);
+                    bandAnalyser.accumulateRun (&bandScratch[(size_t) c * (size_t) numBands], ran);
+                    const int quiet = det.onsetStarted ? ran - 1 : ran;
+                    column.addQuietRun (quietPeak, quiet);
+                    c += quiet;
+                    position += quiet;
+                    if (det.onsetStarted)
+                    {
+                        event = true;
+                        break;
+                    }
+                    if (c >= end)
+                        break;
+
+                    // A hit may be reported on this one.
                     bandAnalyser.accumulate (&bandScratch[(size_t) c * (size_t) numBands]);
-                    hit = det.process (x, settings, peak);
-                    if (hit || det.onsetStarted || position >= earliestNoteOffDue)
+                    hit = det.process (x[quiet], settings, peak);
+                    if (hit || det.onsetStarted)
                     {
                         event = true;
                         break;
                     }
                     ++position;
-                    column.addQuiet (x);
+                    column.addQuiet (x[quiet]);
+                    ++c;
                 }
 
                 const int ringEnd = event ? c + 1 : c;

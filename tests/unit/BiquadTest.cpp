@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 #include <complex>
+#include <cstring>
+#include <utility>
 
 namespace
 {
@@ -163,4 +165,53 @@ TEST (DetectionFilter, ChunksGiveTheSameBitsAsSampleBySample)
     ASSERT_EQ (pos, x.size());
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_EQ (y[i], single.process (x[i])) << "sample " << i;
+}
+
+TEST (DetectionFilter, EveryInstructionSetGivesThePlainBits)
+{
+    // The vector paths against the plain sections, sample by sample, over
+    // noise with clicks at every corner setting the pipeline can ask for, in
+    // chunks of odd sizes and past a redesign in mid-stream.
+    using Path = DetectionFilter::Path;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& corners : { std::pair { 20.0f, 20000.0f }, std::pair { 80.0f, 9000.0f }, std::pair { 5000.0f, 6500.0f } })
+            for (const Path path : { Path::plain, Path::sse2, Path::avx2 })
+            {
+                if (! DetectionFilter::machineSupports (path))
+                    continue;
+
+                DetectionFilter chunked, single;
+                for (auto* f : { &chunked, &single })
+                {
+                    f->setSampleRate (rate);
+                    f->setDetectionCutoffs (corners.first, corners.second);
+                }
+
+                juce::Random r (5);
+                std::vector<float> x (6000), y (6000);
+                for (size_t i = 0; i < x.size(); ++i)
+                    x[i] = (i % 731 == 0 ? 0.95f : 0.05f) * (2.0f * r.nextFloat() - 1.0f);
+
+                size_t pos = 0;
+                for (const int n : { 4, 1, 5, 256, 3, 7, 1000, 2, 4724 })
+                {
+                    const int m = (int) std::min ((size_t) n, x.size() - pos);
+                    if (pos >= 3000 && pos < 3300)
+                        for (auto* f : { &chunked, &single })
+                            f->setDetectionCutoffs (corners.first * 1.5f, corners.second * 0.7f);
+                    std::copy (x.begin() + (long) pos, x.begin() + (long) pos + m, y.begin() + (long) pos);
+                    chunked.processChunkOn (path, y.data() + pos, m);
+                    for (int i = 0; i < m; ++i)
+                        x[pos + (size_t) i] = single.process (x[pos + (size_t) i]);
+                    pos += (size_t) m;
+                }
+                ASSERT_EQ (pos, x.size());
+                EXPECT_EQ (std::memcmp (x.data(), y.data(), x.size() * sizeof (float)), 0)
+                    << "path " << (int) path << " at " << rate << " Hz, " << corners.first << " to " << corners.second;
+                for (int k = 0; k < 4; ++k)
+                {
+                    EXPECT_EQ (chunked.section (k).z1, single.section (k).z1) << k;
+                    EXPECT_EQ (chunked.section (k).z2, single.section (k).z2) << k;
+                }
+            }
 }

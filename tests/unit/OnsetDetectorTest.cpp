@@ -3,7 +3,10 @@
 #include "dsp/BlockSnapshot.h"
 #include "dsp/OnsetDetector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -199,4 +202,83 @@ TEST (OnsetDetector, ResetKeepsCoefficients)
     EXPECT_EQ (d.fastEnv, 0.0f);
     EXPECT_EQ (d.holdRemaining, 0);
     EXPECT_FALSE (d.scanning || d.extending);
+}
+
+TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
+{
+    // Runs of quiet samples, the way the processor drives them (a run, then
+    // one sample through `process` when the run stopped short), against
+    // `process` on every sample: the same onsets, reports and peaks at the
+    // same samples, and every field the same to the bit at the end. Hits
+    // soft and loud, some inside the hold, with and without the extension,
+    // in runs of odd lengths, on the fastest code and on the portable one.
+    std::vector<float> x (48000);
+    unsigned seed = 7;
+    auto noise = [&seed] { seed = seed * 1664525u + 1013904223u; return (float) (seed >> 8) / 8388608.0f - 1.0f; };
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.003f * noise();
+    for (const int at : { 100, 2000, 2500, 2600, 9000, 9050, 20000, 30001, 47990 })
+        for (int k = 0; k < 3000 && at + k < (int) x.size(); ++k)
+            x[(size_t) (at + k)] += (at % 3 == 0 ? 0.8f : 0.1f) * std::exp (-(float) k / 600.0f) * noise();
+
+    for (const bool fingerprintOn : { false, true })
+        for (const bool portable : { false, true })
+        {
+            const OnsetSettings settings = defaults48k (fingerprintOn);
+            OnsetDetector each, runs;
+            each.prepare (48000.0);
+            runs.prepare (48000.0);
+
+            // Events: a report at i as i, an onset at i as -i.
+            std::vector<int> eachEvents, runEvents;
+            std::vector<float> eachPeaks, runPeaks;
+            auto step = [&x, &settings] (OnsetDetector& d, int i, std::vector<int>& events, std::vector<float>& peaks)
+            {
+                float peak = 0.0f;
+                if (d.process (x[(size_t) i], settings, peak))
+                {
+                    events.push_back (i);
+                    peaks.push_back (peak);
+                }
+                if (d.onsetStarted)
+                    events.push_back (-i);
+            };
+            for (int i = 0; i < (int) x.size(); ++i)
+                step (each, i, eachEvents, eachPeaks);
+
+            const int lengths[] = { 1, 250, 3, 0, 97, 4096, 17, 600 };
+            int i = 0, k = 0;
+            while (i < (int) x.size())
+            {
+                const int n = std::min (lengths[k++ % 8], (int) x.size() - i);
+                float quietPeak = 0.0f;
+                const int ran = portable ? runs.processQuietPortableForTesting (x.data() + i, n, settings, quietPeak)
+                                         : runs.processQuiet (x.data() + i, n, settings, quietPeak);
+                ASSERT_LE (ran, n);
+                float expectedPeak = 0.0f;
+                for (int j = i; j < i + ran - (runs.onsetStarted ? 1 : 0); ++j)
+                    expectedPeak = std::max (expectedPeak, std::fabs (x[(size_t) j]));
+                ASSERT_EQ (quietPeak, expectedPeak) << i;
+                i += ran;
+                if (runs.onsetStarted)
+                    runEvents.push_back (-(i - 1));
+                else if (ran < n)
+                    step (runs, i++, runEvents, runPeaks);
+            }
+
+            EXPECT_GE (eachPeaks.size(), 5u);
+            EXPECT_EQ (runEvents, eachEvents) << fingerprintOn << portable;
+            EXPECT_EQ (runPeaks, eachPeaks) << fingerprintOn << portable;
+            const auto bits = [] (float v) { uint32_t b; std::memcpy (&b, &v, 4); return b; };
+            EXPECT_EQ (bits (runs.fastEnv), bits (each.fastEnv));
+            EXPECT_EQ (bits (runs.slowEnv), bits (each.slowEnv));
+            EXPECT_EQ (bits (runs.retriggerBar), bits (each.retriggerBar));
+            EXPECT_EQ (bits (runs.scanPeak), bits (each.scanPeak));
+            EXPECT_EQ (bits (runs.heldPeak), bits (each.heldPeak));
+            EXPECT_EQ (runs.scanning, each.scanning);
+            EXPECT_EQ (runs.extending, each.extending);
+            EXPECT_EQ (runs.scanRemaining, each.scanRemaining);
+            EXPECT_EQ (runs.extendRemaining, each.extendRemaining);
+            EXPECT_EQ (runs.holdRemaining, each.holdRemaining);
+        }
 }
