@@ -5,7 +5,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$root/build"
+# Only what this command runs: the plug-in, the renderer and the demo maker.
+# The tests and benchmarks are built by the test command.
+TOLVANE_TARGETS="TolvaneTrigger_VST3 tolvane-render tolvane-make-demo" \
+    bash "$root/scripts/build.sh" "$root/build"
 
 bundle="$root/build/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3"
 mkdir -p "$HOME/.vst3"
