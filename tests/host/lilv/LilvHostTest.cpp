@@ -3,6 +3,7 @@
 // lilv-based host (Ardour, Carla, Qtractor, jalv), not only for the framework's
 // own idea of LV2. Nothing of the framework is linked in: the demo track comes
 // from the project's demo maker as a WAV file, read with libsndfile.
+// Set TOLVANE_LV2_BUNDLE to run it on an installed or unpacked bundle.
 
 #include <gtest/gtest.h>
 
@@ -139,9 +140,13 @@ public:
     World()
     {
         world = lilv_world_new();
-        const std::string bundle = TOLVANE_BUILT_LV2;
+        // TOLVANE_LV2_BUNDLE points the suite at another copy (the package's).
+        const char* other = std::getenv ("TOLVANE_LV2_BUNDLE");
+        const std::string bundle = other != nullptr && *other != 0 ? other : TOLVANE_BUILT_LV2;
         const std::string folder = bundle.substr (0, bundle.find_last_of ('/'));
-        const std::string path = "/usr/lib/lv2:" + folder;
+        // The bundle's folder first: lilv keeps the first plug-in of a URI it
+        // finds, and /usr/lib/lv2 may hold an installed copy.
+        const std::string path = folder + ":/usr/lib/lv2";
         LilvNode* pathNode = lilv_new_string (world, path.c_str());
         lilv_world_set_option (world, LILV_OPTION_LV2_PATH, pathNode);
         lilv_node_free (pathNode);
@@ -150,6 +155,13 @@ public:
         LilvNode* uri = lilv_new_uri (world, TOLVANE_LV2_URI);
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
         lilv_node_free (uri);
+        if (plugin != nullptr)
+        {
+            char* found = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_bundle_uri (plugin)), nullptr);
+            bundlePath = found != nullptr ? found : "";
+            lilv_free (found);
+        }
+        expectedBundle = bundle;
     }
 
     ~World()
@@ -164,6 +176,7 @@ public:
 
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
+    std::string bundlePath, expectedBundle;
 
 private:
     std::vector<LilvNode*> nodes;
@@ -379,7 +392,9 @@ class LilvHost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE (world.plugin, nullptr) << "no plug-in " << TOLVANE_LV2_URI << " in " << TOLVANE_BUILT_LV2;
+        ASSERT_NE (world.plugin, nullptr) << "no plug-in " << TOLVANE_LV2_URI << " in " << world.expectedBundle;
+        ASSERT_EQ (std::filesystem::weakly_canonical (world.bundlePath),
+                   std::filesystem::weakly_canonical (world.expectedBundle));
     }
 
     World world;
