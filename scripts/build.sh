@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/build.sh [BUILD_DIR] [extra cmake arguments...]
-# Configures (Ninja, Release unless told otherwise) and builds everything.
+# Configures (Ninja, Release unless told otherwise) and builds everything, or
+# only the targets named in TOLVANE_TARGETS (space-separated).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build}"
@@ -12,4 +13,6 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+targets=()
+for t in ${TOLVANE_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" -j "$(nproc)" "${targets[@]}"

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Builds and installs Tolvane Trigger.vst3 into ~/.vst3, then runs the plug-in's
-# main job on a demo drum track: a snare track in, its hits as MIDI out.
+# Builds and installs Tolvane Trigger.vst3 into ~/.vst3 and Tolvane Trigger.lv2
+# into ~/.lv2, then runs the plug-in's main job on a demo drum track: a snare
+# track in, its hits as MIDI out.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$root/build"
+# Only what this command runs: the plug-in, the renderer and the demo maker.
+# The tests and benchmarks are built by the test command.
+TOLVANE_TARGETS="TolvaneTrigger_VST3 TolvaneTrigger_LV2 tolvane-render tolvane-make-demo" \
+    bash "$root/scripts/build.sh" "$root/build"
 
 bundle="$root/build/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3"
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Tolvane Trigger.vst3"
 cp -R "$bundle" "$HOME/.vst3/"
 echo "installed $HOME/.vst3/Tolvane Trigger.vst3"
+
+lv2="$root/build/TolvaneTrigger_artefacts/Release/LV2/Tolvane Trigger.lv2"
+mkdir -p "$HOME/.lv2"
+rm -rf "$HOME/.lv2/Tolvane Trigger.lv2"
+cp -R "$lv2" "$HOME/.lv2/"
+echo "installed $HOME/.lv2/Tolvane Trigger.lv2"
 
 out="$root/out/demo"
 mkdir -p "$out"

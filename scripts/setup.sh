@@ -10,6 +10,7 @@ packages=(
     clang-14 libclang-rt-14-dev
     xvfb xauth libx11-dev libxtst-dev
     valgrind
+    lv2-dev liblilv-dev lilv-utils libsndfile1-dev dpkg-dev
 )
 
 # Node.js and npm fetch the embedded fonts. Many machines carry a Node.js of

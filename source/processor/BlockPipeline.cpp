@@ -27,6 +27,12 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
     bandAnalyser.prepare (sampleRate);
 
     detectionMix.reset();
+    // An LV2 plug-in has every port of every bus, the sidechain's included, and
+    // hosts feed an unconnected input exact zeros: there, the sidechain takes
+    // the detection from its first non-zero sample on, and until then the main
+    // input does. A VST3 host enables the bus only when it routes something to it.
+    sidechainMustCarry = wrapperType == wrapperType_LV2;
+    sidechainCarried = false;
     detectionFilter.setSampleRate (sampleRate);
     detectionFilter.reset();
 
@@ -164,6 +170,18 @@ float peakMagnitude (const float* x, int n) noexcept
         peak = peak < magnitude ? magnitude : peak;
     }
     return peak;
+}
+
+bool carriesSignal (const juce::AudioBuffer<float>& audio) noexcept
+{
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        const float* x = audio.getReadPointer (c);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (x[i] != 0.0f)
+                return true;
+    }
+    return false;
 }
 }
 
@@ -332,7 +350,9 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (sidechainActive.load (std::memory_order_relaxed))
     {
         auto side = busBuffer (buffer, true, 1);
-        if (side.getNumChannels() > 0)
+        if (! sidechainCarried && side.getNumChannels() > 0)
+            sidechainCarried = ! sidechainMustCarry || carriesSignal (side);
+        if (side.getNumChannels() > 0 && sidechainCarried)
         {
             detL = side.getReadPointer (0);
             detR = side.getNumChannels() > 1 ? side.getReadPointer (1) : detL;

@@ -208,6 +208,10 @@ private:
     // Whether the mix's channels are the sidechain's: a new source starts
     // with nothing carried.
     bool detectionMixOnSidechain = false;
+    // Whether the sidechain must have carried a non-zero sample before it
+    // takes the detection (LV2), and whether it has since the last prepare.
+    bool sidechainMustCarry = false;
+    bool sidechainCarried = false;
     DetectionFilter detectionFilter;
     OnsetDetector detector;
     OnsetDetector calibrationDetector;

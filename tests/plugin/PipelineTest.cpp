@@ -199,6 +199,43 @@ TEST (Pipeline, MonoBusAndSidechain)
     }
 }
 
+// An LV2 plug-in always has the sidechain's ports, and hosts feed them exact
+// zeros when nothing is routed there: the main input detects until the
+// sidechain carries its first non-zero sample, the sidechain from then on.
+// Through VST3, an enabled sidechain detects from the start (above).
+TEST (Pipeline, LV2SidechainTakesOverOnlyOnceItCarriesSignal)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    ProcessorHarness h;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (h.proc->wrapperType, juce::AudioProcessor::wrapperType_LV2);
+    ASSERT_TRUE (h.setLayout (2, 2));
+    h.proc->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> in (4, 16384);
+    in.clear();
+    in.setSample (0, 100, 0.9f); // main hit while the sidechain is silent: heard
+    in.setSample (1, 100, 0.9f);
+    in.setSample (3, 6000, 0.9f); // the sidechain's first hit
+    in.setSample (0, 12000, 0.9f); // a main click once the sidechain has spoken: not heard
+    in.setSample (1, 12000, 0.9f);
+    std::vector<MidiEvent> midi;
+    h.run (in, std::vector<int> (32, 512), &midi);
+    const auto ons = noteOnsOf (midi);
+    ASSERT_EQ (ons.size(), 2u);
+    EXPECT_EQ (ons[0].sample, 100 + 96);
+    EXPECT_EQ (ons[1].sample, 6000 + 96);
+
+    // A new prepare forgets what the sidechain carried.
+    h.proc->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> again (4, 8192);
+    again.clear();
+    again.setSample (0, 2000, 0.9f);
+    midi.clear();
+    h.run (again, std::vector<int> (16, 512), &midi);
+    EXPECT_EQ (noteOnsOf (midi).size(), 1u);
+}
+
 TEST (Pipeline, HostileInputDoesNotKillDetection)
 {
     ProcessorHarness h;

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# scripts/check-package.sh [BUILD_DIR]
+# Builds the Debian package and checks it as a user gets it: its contents, the
+# unpacked renderer and bundles giving the same hits as the build tree, and,
+# as root, an install, a render through /usr/lib and a removal that leaves
+# nothing behind.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+deb=$(bash "$root/scripts/package.sh" "$build" "$work" | tail -n 1)
+echo "package: $deb"
+dpkg-deb -I "$deb" | sed -n 's/^ \(Depends\|Installed-Size\|Version\):/  \1:/p'
+
+fail=0
+check() { if "$@"; then :; else echo "FAILED: $*"; fail=1; fi; }
+
+contents=$(dpkg-deb -c "$deb")
+for path in "./usr/bin/tolvane-render" \
+            "./usr/lib/vst3/Tolvane Trigger.vst3/Contents/x86_64-linux/Tolvane Trigger.so" \
+            "./usr/lib/lv2/Tolvane Trigger.lv2/libTolvane Trigger.so" \
+            "./usr/lib/lv2/Tolvane Trigger.lv2/manifest.ttl" \
+            "./usr/lib/lv2/Tolvane Trigger.lv2/dsp.ttl" \
+            "./usr/share/man/man1/tolvane-render.1.gz" \
+            "./usr/share/doc/tolvane-trigger/copyright"; do
+    check grep -qF "$path" <<<"$contents"
+done
+check grep -q 'SIL Open Font License' <(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tolvane-trigger/copyright)
+check grep -q 'libc6' <(dpkg-deb -f "$deb" Depends)
+
+# The unpacked package against the build tree, on a generated track.
+"$build/tools/tolvane-make-demo" "$work/track.wav" "$work/onsets.txt" 48000 snare >/dev/null
+render() { # RENDERER BUNDLE EVENTS
+    "$1" --plugin "$2" --in "$work/track.wav" --events "$3" threshold=-24 >/dev/null
+}
+render "$build/tools/tolvane-render" "$build/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3" "$work/tree.txt"
+check test "$(grep -c ' 99 ' "$work/tree.txt")" -eq 10
+
+unpacked="$work/root"
+dpkg-deb -x "$deb" "$unpacked"
+render "$unpacked/usr/bin/tolvane-render" "$unpacked/usr/lib/vst3/Tolvane Trigger.vst3" "$work/unpacked-vst3.txt"
+check cmp -s "$work/tree.txt" "$work/unpacked-vst3.txt"
+echo "unpacked VST3: $(wc -l < "$work/unpacked-vst3.txt") MIDI events, the same as the build tree's"
+# The LV2 bundle through the lilv test host: the demo's hits, state, latency.
+lilv_host="$build/tests/tolvane_lilv_host_tests"
+check env TOLVANE_LV2_BUNDLE="$unpacked/usr/lib/lv2/Tolvane Trigger.lv2" "$lilv_host" --gtest_brief=1
+
+if [ "$(id -u)" -eq 0 ]; then
+    if dpkg-query -W -f='${Status}' tolvane-trigger 2>/dev/null | grep -q "install ok installed"; then
+        echo "FAILED: tolvane-trigger is already installed here; not replacing it"
+        fail=1
+    else
+        dpkg -i "$deb" >/dev/null
+        files=$(dpkg -L tolvane-trigger | grep -v '^/\.$')
+        render /usr/bin/tolvane-render "/usr/lib/vst3/Tolvane Trigger.vst3" "$work/installed-vst3.txt"
+        check cmp -s "$work/tree.txt" "$work/installed-vst3.txt"
+        check test -x /usr/bin/tolvane-render
+        check env TOLVANE_LV2_BUNDLE="/usr/lib/lv2/Tolvane Trigger.lv2" "$lilv_host" --gtest_brief=1
+        man -w tolvane-render >/dev/null 2>&1 || check zcat /usr/share/man/man1/tolvane-render.1.gz >/dev/null
+        dpkg -r tolvane-trigger >/dev/null
+        left=0
+        while IFS= read -r f; do
+            case "$f" in
+                *"/Tolvane Trigger.vst3"* | *"/Tolvane Trigger.lv2"* | /usr/bin/tolvane-render | \
+                    /usr/share/man/man1/tolvane-render.1.gz | /usr/share/doc/tolvane-trigger*)
+                    if [ -e "$f" ]; then echo "left behind: $f"; left=1; fi ;;
+            esac
+        done <<<"$files"
+        check test "$left" -eq 0
+        echo "installed, run through /usr/lib/vst3 and /usr/lib/lv2, removed: nothing left"
+    fi
+else
+    echo "not root: the install check is left out"
+fi
+
+[ "$fail" -eq 0 ] && echo "package checks passed"
+exit "$fail"
