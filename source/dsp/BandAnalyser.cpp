@@ -45,6 +45,21 @@ template <int W> struct Lanes;
 template <> struct Lanes<2> { using Vec = DoubleX2; using Out = FloatX2; using Index = IndexX2; static constexpr int groups = 6; };
 template <> struct Lanes<4> { using Vec = DoubleX4; using Out = FloatX4; using Index = IndexX4; static constexpr int groups = 3; };
 
+// `x` in every lane, as it is (a -0 stays -0). gcc makes it one broadcast;
+// clang lacks that builtin and is only used for the fuzzing build.
+template <typename Vec, typename Index>
+__attribute__ ((always_inline)) inline Vec broadcast (double x) noexcept
+{
+#if defined(__clang__)
+    Vec v {};
+    for (int k = 0; k < (int) (sizeof (Vec) / sizeof (double)); ++k)
+        v[k] = x;
+    return v;
+#else
+    return __builtin_shuffle (Vec { x }, Index {});
+#endif
+}
+
 template <int W, typename Input>
 __attribute__ ((always_inline)) inline void advanceLanes (const double* b0, const double* b1, const double* b2,
                                                           const double* a1, const double* a2, double* z1, double* z2,
@@ -71,7 +86,7 @@ __attribute__ ((always_inline)) inline void advanceLanes (const double* b0, cons
     {
         // Lane 0's sample in every lane, as it is: adding it to a zero vector
         // would cost an addition per sample and turn a -0 into +0.
-        const Vec in = __builtin_shuffle (Vec { static_cast<double> (input (i)) }, typename L::Index {});
+        const Vec in = broadcast<Vec, typename L::Index> (static_cast<double> (input (i)));
         float* const y = out + (std::size_t) i * (std::size_t) BandAnalyser::numBands;
         for (int g = 0; g < G; ++g)
         {
