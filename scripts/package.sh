@@ -57,9 +57,10 @@ find "$pkg/usr/lib" -type f -exec chmod 644 {} +
     echo "License: OFL-1.1"
     echo " The two fonts compiled into the plug-in are under the SIL Open Font"
     echo " License 1.1; their notices follow in full."
-    for font in chakra-petch vt323; do
+    # The notices the build put into the bundle, from the font packages it embedded.
+    for notice in ChakraPetch-OFL.txt VT323-OFL.txt; do
         echo " ."
-        sed -e 's/^$/./' -e 's/^/ /' "$root/node_modules/@fontsource/$font/LICENSE"
+        sed -e 's/^$/./' -e 's/^/ /' "$artefacts/VST3/Tolvane Trigger.vst3/Contents/Resources/$notice"
     done
 } > "$doc/copyright"
 gzip -9n < "$root/README.md" > "$doc/README.md.gz"
