@@ -47,12 +47,14 @@ struct StaggeredLanes
 
     // Biquad::process on every lane at once, in the same order of operations
     // and without fused multiply-adds, so every lane gives the scalar bits.
-    inline Vec step (Vec x) noexcept
+    // The vectors go by reference: a 256-bit vector passed by value to a
+    // function compiled without AVX changes the calling convention, which
+    // clang refuses.
+    __attribute__ ((always_inline)) inline void step (const Vec& x, Vec& y) noexcept
     {
-        const Vec y = c0 * x + z1;
+        y = c0 * x + z1;
         z1 = c1 * x - d1 * y + z2;
         z2 = c2 * x - d2 * y;
-        return y;
     }
 };
 
@@ -126,8 +128,9 @@ void staggeredSse2 (Biquad* s, float* io, int n, InFlight& f) noexcept
     for (int i = 3; i < n; ++i)
     {
         in = _mm_move_ss (in, _mm_load_ss (io + i));
-        const __m128d ylo = lo.step (_mm_cvtps_pd (in));
-        const __m128d yhi = hi.step (_mm_cvtps_pd (_mm_movehl_ps (in, in)));
+        __m128d ylo, yhi;
+        lo.step (_mm_cvtps_pd (in), ylo);
+        hi.step (_mm_cvtps_pd (_mm_movehl_ps (in, in)), yhi);
         const __m128 rounded = _mm_movelh_ps (_mm_cvtpd_ps (ylo), _mm_cvtpd_ps (yhi));
         _mm_store_ss (io + i - 3, _mm_shuffle_ps (rounded, rounded, 3));
         in = nextInputs (rounded);
@@ -155,7 +158,9 @@ __attribute__ ((target ("avx2"))) void staggeredAvx2 (Biquad* s, float* io, int 
     for (int i = 3; i < n; ++i)
     {
         in = _mm_insert_ps (in, _mm_load_ss (io + i), 0);
-        const __m128 rounded = _mm256_cvtpd_ps (l.step (_mm256_cvtps_pd (in)));
+        __m256d y;
+        l.step (_mm256_cvtps_pd (in), y);
+        const __m128 rounded = _mm256_cvtpd_ps (y);
         _mm_store_ss (io + i - 3, _mm_shuffle_ps (rounded, rounded, 3));
         in = nextInputs (rounded);
     }

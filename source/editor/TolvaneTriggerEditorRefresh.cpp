@@ -192,11 +192,8 @@ void TolvaneTriggerEditor::refreshRecording()
 
     const bool exportExists = lastExportPath.isNotEmpty() && juce::File (lastExportPath).exists();
     revealFolderButton.setAlpha (exportExists ? 1.0f : 0.45f);
-    // The hand says that the text can be dragged out of the window. It is the
-    // X server's own pointing hand: the framework makes its dragging hand by
-    // decoding a GIF with a decoder that reads outside its buffer (seen under
-    // the undefined-behaviour sanitizer).
-    captureStatusLabel.setMouseCursor (exportExists ? juce::MouseCursor::PointingHandCursor
+    // The hand says that the text can be dragged out of the window.
+    captureStatusLabel.setMouseCursor (exportExists ? juce::MouseCursor::DraggingHandCursor
                                                     : juce::MouseCursor::NormalCursor);
     exportMidiButton.setAlpha (processor.recordedHitCount() < 1 ? 0.5f : 1.0f);
     createSamplesButton.setAlpha (processor.takeCount() < 1 ? 0.5f : 1.0f);
