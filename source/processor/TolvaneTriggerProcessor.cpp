@@ -4,9 +4,15 @@
 
 juce::AudioProcessor::BusesProperties TolvaneTriggerProcessor::busLayout()
 {
+    // LV2 has no bus negotiation: a bus that is off by default is declared as
+    // optional ports, which a host may leave unconnected, and the framework's
+    // LV2 client then reads the missing buffers. So in LV2 the sidechain is
+    // always there; hosts feed it silence, and the main input detects until
+    // the sidechain carries sound (see BlockPipeline).
+    const bool sidechainOnByDefault = juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_LV2;
     return juce::AudioProcessor::BusesProperties()
         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), sidechainOnByDefault)
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 

@@ -113,9 +113,9 @@ struct Scenario
     bool fingerprint = false;
     bool midiIn = false;
 };
-} // namespace
 
-TEST (HostRegression, RendersStayTheSameToTheByte)
+// Every scenario through one bundle (or an LV2 URI), against the recorded digests.
+void rendersMatchTheRecordedDigests (const juce::String& bundleOrUri)
 {
     testsignals::TempFolder tmp;
     const auto kickSoft = writeSample (tmp.dir, "soft.wav", 70.0f, 48000.0, 1);
@@ -150,10 +150,10 @@ TEST (HostRegression, RendersStayTheSameToTheByte)
     for (const auto& s : scenarios)
     {
         SCOPED_TRACE (s.name);
-        auto plugin = loadBuiltPlugin (s.rate, s.blocks.largest());
-        ASSERT_NE (plugin, nullptr);
-        ASSERT_TRUE (setLayout (*plugin, s.channels, 0));
         juce::String error;
+        auto plugin = loadPlugin (bundleOrUri, s.rate, s.blocks.largest(), error);
+        ASSERT_NE (plugin, nullptr) << error;
+        ASSERT_TRUE (setLayout (*plugin, s.channels, 0));
         for (const auto& [id, value] : s.params)
             ASSERT_TRUE (setParameterFromText (*plugin, id, value, error)) << error;
 
@@ -184,7 +184,20 @@ TEST (HostRegression, RendersStayTheSameToTheByte)
         const auto input = drumTrack (s.rate, s.channels, 8.0);
         const auto result = render (*plugin, input, nullptr, s.rate, s.blocks, midiIn);
         ASSERT_GT (result.midi.size(), 20u) << "the scenario must produce hits";
-        const auto d = digest (result);
+        auto d = digest (result);
+        if (result.audio.getNumChannels() > s.channels)
+        {
+            // LV2 declares one set of ports, stereo: a mono track reaches both
+            // inputs, as a DAW feeds it, and both outputs carry the mono result.
+            for (int ch = s.channels; ch < result.audio.getNumChannels(); ++ch)
+                ASSERT_EQ (0, std::memcmp (result.audio.getReadPointer (ch), result.audio.getReadPointer (0),
+                                           sizeof (float) * (size_t) result.audio.getNumSamples()))
+                    << "output " << ch + 1 << " differs from output 1";
+            RenderResult asRendered { juce::AudioBuffer<float> (s.channels, result.audio.getNumSamples()), result.midi };
+            for (int ch = 0; ch < s.channels; ++ch)
+                asRendered.audio.copyFrom (ch, 0, result.audio, ch, 0, result.audio.getNumSamples());
+            d = digest (asRendered);
+        }
         recorded << s.name << ": " << d << "\n";
         if (! record)
         {
@@ -196,3 +209,17 @@ TEST (HostRegression, RendersStayTheSameToTheByte)
     if (record)
         ASSERT_TRUE (goldenFile().replaceWithText (recorded));
 }
+} // namespace
+
+TEST (HostRegression, RendersStayTheSameToTheByte)
+{
+    rendersMatchTheRecordedDigests (builtBundle().getFullPathName());
+}
+
+#ifdef TOLVANE_BUILT_LV2
+// The same processor through the framework's LV2 hosting gives the same bytes.
+TEST (HostRegression, TheLv2BundleRendersTheSameBytes)
+{
+    rendersMatchTheRecordedDigests (TOLVANE_BUILT_LV2);
+}
+#endif

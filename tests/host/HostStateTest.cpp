@@ -34,7 +34,22 @@ TEST (HostState, FreshStateRestoresUnchanged)
     EXPECT_TRUE (readPluginStateXml (*b)->isEquivalentTo (fresh.get(), false));
 }
 
-TEST (HostState, EverythingComesBackThroughTheHostCalls)
+namespace
+{
+// An LV2 host hands parameter changes to the plug-in with the next block it
+// runs, so a block of silence lets them arrive before the state is read.
+void runOneQuietBlock (juce::AudioProcessor& plugin)
+{
+    juce::AudioBuffer<float> block (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (block, midi);
+}
+
+// Everything the plug-in keeps, saved through one bundle and restored through
+// another: the same bundle as a host reopening a session, or the other format,
+// where the plug-in's own part of the host's state is carried across.
+void everythingComesBack (const juce::String& savedThrough, const juce::String& restoredThrough)
 {
     testsignals::TempFolder tmp;
     juce::AudioBuffer<float> audio (2, 2000);
@@ -47,14 +62,16 @@ TEST (HostState, EverythingComesBackThroughTheHostCalls)
     juce::MemoryBlock hostState;
     std::unique_ptr<juce::XmlElement> saved;
     {
-        auto a = loadBuiltPlugin();
-        ASSERT_NE (a, nullptr);
+        juce::String error;
+        auto a = loadPlugin (savedThrough, 48000.0, 512, error);
+        ASSERT_NE (a, nullptr) << error;
         a->prepareToPlay (48000.0, 512);
         // Every parameter off its default.
         for (auto* p : a->getParameters())
             if (dynamic_cast<juce::HostedAudioProcessorParameter*> (p) != nullptr
                 && p->getName (64) != "Bypass")
                 p->setValueNotifyingHost (p->getDefaultValue() > 0.5f ? 0.25f : 0.75f);
+        runOneQuietBlock (*a);
 
         auto xml = readPluginStateXml (*a);
         ASSERT_NE (xml, nullptr);
@@ -64,7 +81,6 @@ TEST (HostState, EverythingComesBackThroughTheHostCalls)
         fp->setAttribute ("hits", 17);
         ASSERT_TRUE (writePluginStateXml (*a, *xml));
 
-        juce::String error;
         ASSERT_TRUE (loadSlots (*a, { { 0, kick.getFullPathName(), 90, 127, -3.5f, 2.0f },
                                       { 6, snare.getFullPathName(), 1, 89, 12.0f, -12.0f } }, error)) << error;
         a->getStateInformation (hostState);
@@ -78,10 +94,21 @@ TEST (HostState, EverythingComesBackThroughTheHostCalls)
     EXPECT_EQ (slot0->getDoubleAttribute ("gain"), -3.5);
     EXPECT_EQ (saved->getChildByName ("TRIGGER_FINGERPRINT")->getIntAttribute ("hits"), 17);
 
-    auto b = loadBuiltPlugin();
-    ASSERT_NE (b, nullptr);
+    juce::String error;
+    auto b = loadPlugin (restoredThrough, 48000.0, 512, error);
+    ASSERT_NE (b, nullptr) << error;
     b->prepareToPlay (48000.0, 512);
-    b->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    // Every parameter reached the plug-in before it was saved.
+    const auto fresh = readPluginStateXml (*b);
+    ASSERT_NE (fresh, nullptr);
+    for (auto* param : saved->getChildWithTagNameIterator ("PARAM"))
+        if (const auto id = param->getStringAttribute ("id"); id != "bypass")
+            EXPECT_NE (param->getStringAttribute ("value"), fresh->getChildByAttribute ("id", id)->getStringAttribute ("value")) << id;
+
+    if (savedThrough == restoredThrough)
+        b->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    else
+        ASSERT_TRUE (writePluginState (*b, toPluginState (hostState)));
     // The slots take their paths when the plug-in's message thread gets to
     // the loads the restore asked for.
     std::unique_ptr<juce::XmlElement> restored;
@@ -94,6 +121,24 @@ TEST (HostState, EverythingComesBackThroughTheHostCalls)
     EXPECT_TRUE (same) << saved->toString().toStdString() << "\n---\n" << restored->toString().toStdString();
     b->releaseResources();
 }
+} // namespace
+
+TEST (HostState, EverythingComesBackThroughTheHostCalls)
+{
+    everythingComesBack (builtBundle().getFullPathName(), builtBundle().getFullPathName());
+}
+
+#ifdef TOLVANE_BUILT_LV2
+TEST (HostState, EverythingComesBackThroughLv2AndAcrossTheFormats)
+{
+    const juce::String vst3 = builtBundle().getFullPathName(), lv2 = TOLVANE_BUILT_LV2;
+    for (const auto& [from, to] : { std::pair { lv2, lv2 }, std::pair { vst3, lv2 }, std::pair { lv2, vst3 } })
+    {
+        SCOPED_TRACE ((from + " -> " + to).toStdString());
+        everythingComesBack (from, to);
+    }
+}
+#endif
 
 TEST (HostState, RestoreSetsSwitchesLeftInBetweenToTheirSavedValues)
 {

@@ -181,6 +181,7 @@ bool parseParameterText (const juce::String& idOrName, const juce::String& text,
         return false;
     }
     out.normalised = r.convertTo0to1 ((float) juce::jlimit ((double) r.start, (double) r.end, value));
+    out.linear = (r.convertFrom0to1 (out.normalised) - r.start) / (r.end - r.start);
     return true;
 }
 } // namespace tolvane::host

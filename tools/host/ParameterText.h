@@ -12,6 +12,10 @@ struct ParameterSetting
     juce::String id;         // the processor's parameter ID
     juce::String given;      // what the user typed
     float normalised = 0.0f; // 0..1, the form a host hands the plug-in
+    // 0..1 in a straight line between the range's ends, the form an LV2 host
+    // uses (it knows the range but not its skew); the same as `normalised`
+    // except for a skewed range, and left negative where it is the same.
+    float linear = -1.0f;
 };
 
 // `idOrName` is a parameter ID ("threshold") or name ("Threshold", any case).

@@ -1,5 +1,8 @@
 #include "PluginHost.h"
 
+#include "Lv2Loading.h"
+#include "Lv2StateText.h"
+
 #include "processor/ParameterIds.h"
 #include "processor/TolvaneTriggerProcessor.h"
 
@@ -42,16 +45,34 @@ juce::File defaultBundle()
         .getChildFile ("Tolvane Trigger.vst3");
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double sampleRate, int blockSize,
+namespace
+{
+bool isLv2 (const juce::String& bundleOrUri)
+{
+    return isPluginUri (bundleOrUri) || bundleOrUri.trimCharactersAtEnd ("/").endsWithIgnoreCase (".lv2")
+           || juce::File (bundleOrUri).getChildFile ("manifest.ttl").existsAsFile();
+}
+} // namespace
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundleOrUri, double sampleRate, int blockSize,
                                                        juce::String& error)
 {
+    if (isLv2 (bundleOrUri))
+        return loadLv2Plugin (bundleOrUri, sampleRate, blockSize, error);
+
+    if (! juce::File (bundleOrUri).isDirectory())
+    {
+        error = "no plug-in bundle at " + bundleOrUri + " (a .vst3 or .lv2 folder, or an LV2 plug-in's URI)";
+        return {};
+    }
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, bundleOrUri);
 
     if (types.isEmpty())
     {
-        error = "no VST3 plug-in could be loaded from " + bundle.getFullPathName();
+        error = "no VST3 plug-in could be loaded from " + bundleOrUri;
         return {};
     }
 
@@ -69,19 +90,37 @@ juce::String vst3ParameterId (const juce::String& parameterId)
     return juce::String (hash & 0x7fffffffu);
 }
 
+namespace
+{
+bool isLv2Instance (juce::AudioProcessor& plugin)
+{
+    const auto* hosted = dynamic_cast<juce::AudioPluginInstance*> (&plugin);
+    return hosted != nullptr && hosted->getPluginDescription().pluginFormatName == "LV2";
+}
+} // namespace
+
+juce::String processorParameterId (juce::AudioProcessorParameter& p)
+{
+    if (auto* own = dynamic_cast<juce::AudioProcessorParameterWithID*> (&p))
+        return own->paramID;
+
+    // A VST3 host sees a hash of the ID; the framework's LV2 hosting sees the
+    // parameter's URI, which ends in ":" and the ID (IDs have no colon).
+    if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (&p))
+    {
+        const auto hostId = hosted->getParameterID();
+        for (const char* id : ParamIds::all)
+            if (hostId == vst3ParameterId (id) || hostId.endsWith (juce::String (":") + id))
+                return id;
+    }
+    return {};
+}
+
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& idOrName)
 {
-    const auto hostId = vst3ParameterId (idOrName);
-
     for (auto* p : plugin.getParameters())
-    {
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-            if (hosted->getParameterID() == hostId)
-                return p;
-        if (auto* own = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
-            if (own->paramID == idOrName)
-                return p;
-    }
+        if (processorParameterId (*p) == idOrName)
+            return p;
 
     for (auto* p : plugin.getParameters())
         if (p->getName (256).equalsIgnoreCase (idOrName))
@@ -98,7 +137,8 @@ bool applyParameter (juce::AudioProcessor& plugin, const ParameterSetting& setti
         error = "the plug-in has no parameter " + setting.id;
         return false;
     }
-    p->setValueNotifyingHost (setting.normalised);
+    const bool linearHost = setting.linear >= 0.0f && isLv2Instance (plugin);
+    p->setValueNotifyingHost (linearHost ? setting.linear : setting.normalised);
     return true;
 }
 
@@ -123,7 +163,13 @@ bool setLayout (juce::AudioProcessor& plugin, int mainChannels, int sidechainCha
                                                  ? juce::AudioChannelSet::canonicalChannelSet (juce::jlimit (1, 2, sidechainChannels))
                                                  : juce::AudioChannelSet::disabled();
 
-    return plugin.setBusesLayout (layout);
+    if (plugin.setBusesLayout (layout))
+        return true;
+
+    // An LV2 plug-in has one fixed set of ports: no bus changes its channels or
+    // switches off. A DAW then feeds what it has to the ports there are (a mono
+    // track to both inputs, silence to the sidechain), and so does the render.
+    return isLv2Instance (plugin);
 }
 
 void pumpMessages (int milliseconds)
@@ -140,6 +186,9 @@ constexpr const char* componentTag = "IComponent";
 
 juce::MemoryBlock toPluginState (const juce::MemoryBlock& state)
 {
+    if (isLv2State (state))
+        return pluginStateInLv2State (state);
+
     const auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     if (head == nullptr || ! head->hasTagName (hostStateTag))
         return state;
@@ -152,6 +201,9 @@ juce::MemoryBlock toPluginState (const juce::MemoryBlock& state)
 
 juce::MemoryBlock toHostState (const juce::MemoryBlock& state)
 {
+    if (isLv2State (state))
+        return state;
+
     const auto head = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     if (head != nullptr && head->hasTagName (hostStateTag))
         return state;
@@ -171,29 +223,45 @@ std::unique_ptr<juce::XmlElement> readPluginStateXml (juce::AudioProcessor& plug
     return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
 }
 
-bool writePluginStateXml (juce::AudioProcessor& plugin, const juce::XmlElement& pluginState)
+bool writePluginState (juce::AudioProcessor& plugin, const juce::MemoryBlock& pluginState)
 {
+    // The plug-in's part goes into the form the plug-in's host keeps, with the
+    // host's own part (the VST3 controller's, the LV2 host's) as it was.
     juce::MemoryBlock current;
     plugin.getStateInformation (current);
-    const auto head = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int) current.getSize());
-    const bool hosted = head != nullptr && head->hasTagName (hostStateTag);
 
     juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (pluginState, blob);
-    if (hosted)
+    if (isLv2State (current))
     {
-        // Keep the controller's part as the host had it; replace the component's.
+        blob = lv2StateWith (current, pluginState);
+    }
+    else if (const auto head = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int) current.getSize());
+             head != nullptr && head->hasTagName (hostStateTag))
+    {
         auto updatedHead = std::make_unique<juce::XmlElement> (*head);
         auto* component = updatedHead->getChildByName (componentTag);
         if (component == nullptr)
             component = updatedHead->createNewChildElement (componentTag);
         component->deleteAllTextElements();
-        component->addTextElement (blob.toBase64Encoding());
-        blob.reset();
+        component->addTextElement (pluginState.toBase64Encoding());
         juce::AudioProcessor::copyXmlToBinary (*updatedHead, blob);
     }
+    else
+    {
+        blob = pluginState;
+    }
+
+    if (blob.isEmpty())
+        return false;
     plugin.setStateInformation (blob.getData(), (int) blob.getSize());
     return true;
+}
+
+bool writePluginStateXml (juce::AudioProcessor& plugin, const juce::XmlElement& pluginState)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (pluginState, blob);
+    return writePluginState (plugin, blob);
 }
 
 namespace

@@ -44,11 +44,22 @@ struct RenderResult
 
 juce::File defaultBundle();
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double sampleRate, int blockSize,
+// Loads a plug-in as a DAW would: from a .vst3 bundle, a .lv2 bundle, or the
+// URI of an installed LV2 plug-in. Null with a message in `error` otherwise.
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundleOrUri, double sampleRate, int blockSize,
                                                        juce::String& error);
+inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double sampleRate, int blockSize,
+                                                              juce::String& error)
+{
+    return loadPlugin (bundle.getFullPathName(), sampleRate, blockSize, error);
+}
 
 // The identifier a VST3 host sees for one of the processor's parameter IDs.
 juce::String vst3ParameterId (const juce::String& parameterId);
+
+// The processor's own ID of a parameter ("threshold"), whether it is hosted
+// through VST3 or LV2 or run in-process; empty for a host's own parameter.
+juce::String processorParameterId (juce::AudioProcessorParameter& p);
 
 // Finds a parameter by the processor's ID ("threshold") or by its name, in a
 // hosted bundle or in a processor run in-process.
@@ -63,10 +74,13 @@ bool setParameterFromText (juce::AudioProcessor& plugin, const juce::String& idO
 bool applyParameter (juce::AudioProcessor& plugin, const ParameterSetting& setting, juce::String& error);
 
 // The plug-in's own state. Through VST3 hosting it sits inside the host's
-// blob, as base64 text under "IComponent"; a processor run in-process gives it
-// directly. Both forms are read and written here.
+// blob, as base64 text under "IComponent"; through LV2 hosting inside the
+// host's Turtle document (see Lv2StateText.h); a processor run in-process
+// gives it directly. All three forms are read and written here, so a state
+// saved through one format loads through the other.
 std::unique_ptr<juce::XmlElement> readPluginStateXml (juce::AudioProcessor& plugin);
 bool writePluginStateXml (juce::AudioProcessor& plugin, const juce::XmlElement& pluginState);
+bool writePluginState (juce::AudioProcessor& plugin, const juce::MemoryBlock& pluginState);
 
 // One slot of the plug-in's sample player as the renderer sets it up.
 struct SlotSetting
@@ -161,8 +175,9 @@ struct NoteOnRecord
 };
 std::vector<NoteOnRecord> noteOns (const std::vector<MidiEventRecord>& midi);
 
-// State files are kept in the host's form, so one saved in-process loads into
-// the bundle and the other way round.
+// State files are kept in the host's form (an in-process state is given the
+// VST3 form), so one saved in-process loads into either bundle and the other
+// way round; toPluginState takes any of the forms.
 juce::MemoryBlock toHostState (const juce::MemoryBlock& state);
 juce::MemoryBlock toPluginState (const juce::MemoryBlock& state);
 

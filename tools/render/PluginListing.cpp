@@ -1,10 +1,8 @@
 #include "PluginListing.h"
 
 #include "host/PluginHost.h"
-#include "processor/ParameterIds.h"
 
 #include <iostream>
-#include <map>
 
 namespace tolvane::render
 {
@@ -34,21 +32,16 @@ void listPlugin (juce::AudioPluginInstance& plugin)
                       << bus->getCurrentLayout().getDescription() << (bus->isEnabled() ? "" : " (disabled)") << "\n";
         }
 
-    std::map<juce::String, juce::String> idsByHostId;
-    for (const char* id : ParamIds::all)
-        idsByHostId[host::vst3ParameterId (id)] = id;
-
     const auto& params = plugin.getParameters();
     std::cout << "parameters: " << params.size() << "\n";
     for (int i = 0; i < params.size(); ++i)
     {
         auto* p = params[i];
-        juce::String id = "-";
-        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-        {
-            const auto it = idsByHostId.find (hosted->getParameterID());
-            id = it != idsByHostId.end() ? it->second : "host:" + hosted->getParameterID();
-        }
+        auto id = host::processorParameterId (*p);
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (p); id.isEmpty() && hosted != nullptr)
+            id = "host:" + hosted->getParameterID();
+        if (id.isEmpty())
+            id = "-";
         std::cout << juce::String (i + 1).paddedLeft (' ', 3) << "  " << id.paddedRight (' ', 13)
                   << p->getName (64).paddedRight (' ', 22)
                   << " default " << (p->getText (p->getDefaultValue(), 64) + " " + p->getLabel()).trim().quoted()

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "host/Lv2Loading.h"
+
 #include <cmath>
 #include <iostream>
 
@@ -39,7 +41,9 @@ Both:
   --slot-range N LO-HI velocities that play slot N (default 1-127)
   --slot-gain N DB     slot N's gain, -24..12 dB
   --slot-tune N ST     slot N's tuning, -12..12 semitones
-  --plugin PATH        the .vst3 bundle (default: $TOLVANE_VST3, the build, ~/.vst3)
+  --plugin PATH|URI    the plug-in: a .vst3 bundle, a .lv2 bundle, or the URI of an
+                       installed LV2 plug-in (https://www.tolvane.com/plugins/trigger)
+                       (default: $TOLVANE_VST3, the build's VST3, ~/.vst3)
   --quiet              do not list every hit
   --list               print what a host sees: identity, buses, parameters
   --screenshot FILE    open the plug-in's window before processing and write a PNG
@@ -194,7 +198,7 @@ bool checkOutputs (const Options& o, juce::String& error)
 
 bool parseArguments (const juce::StringArray& args, Options& o, juce::String& error)
 {
-    o.plugin = host::defaultBundle();
+    o.plugin = host::defaultBundle().getFullPathName();
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
     TrackSettings common;
@@ -249,7 +253,13 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
         else if (arg == "--out-dir") o.outDir = file();
         else if (arg == "--report") o.report = file();
         else if (arg == "--bleed") o.bleed = file();
-        else if (arg == "--plugin") o.plugin = file();
+        else if (arg == "--plugin")
+        {
+            const auto v = next();
+            if (error.isEmpty() && v.isEmpty())
+                error = "--plugin takes a bundle or an LV2 URI";
+            o.plugin = host::isPluginUri (v) ? v : cwd.getChildFile (v).getFullPathName();
+        }
         else if (arg == "--jobs") o.jobs = whole (1, 256);
         else if (arg == "--rate") o.rate = number (8000.0, 384000.0, "a rate from 8000 to 384000 Hz");
         else if (arg == "--seed") o.block.seed = (uint32_t) whole (0, 1000000000);

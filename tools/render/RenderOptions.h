@@ -48,7 +48,8 @@ struct Options
 
     // A single input's outputs; in a session --midi is the multi-track file.
     juce::File out, midi, events, saveState;
-    juce::File outDir, report, bleed, plugin;
+    juce::File outDir, report, bleed;
+    juce::String plugin; // a .vst3 or .lv2 bundle's path, or an LV2 URI
     juce::File screenshot; // a PNG of the plug-in's window after the run
     bool advanced = false; // the window in its advanced mode
 

@@ -118,8 +118,11 @@ bool TrackRun::setUp (juce::String& error)
 
     if (! state.isEmpty())
     {
-        const auto usable = local != nullptr ? withoutSamplePaths (state) : host::toHostState (state);
-        instance->setStateInformation (usable.getData(), (int) usable.getSize());
+        if (! host::writePluginState (*instance, local != nullptr ? withoutSamplePaths (state) : host::toPluginState (state)))
+        {
+            error = "the plug-in's host keeps no state this run could load";
+            return false;
+        }
     }
 
     for (const auto& setting : track.params)
