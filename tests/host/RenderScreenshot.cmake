@@ -1,6 +1,7 @@
 # The run command's pictures of the window: the renderer opens the bundle's
 # window on a virtual X display, plays the demo through it and writes a PNG of
-# each mode at the mode's size; without a display it says so and fails.
+# each mode at the mode's size; without a display it says so and fails. Each
+# bundle of BUNDLES ("|" between them: the VST3, the LV2) is pictured.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -16,6 +17,10 @@ endif()
 # the demo played through the window, shows neither.
 set(lit FFFF9A7A)
 set(dark FF06070D)
+string(REPLACE "|" ";" bundles "${BUNDLES}")
+list(GET bundles 0 BUNDLE)
+foreach(bundle ${bundles})
+get_filename_component(format "${bundle}" LAST_EXT)
 foreach(mode common advanced)
     set(flag)
     set(size "980 720")
@@ -26,11 +31,11 @@ foreach(mode common advanced)
         set(x0 838)
     endif()
     execute_process(COMMAND "${XVFB_RUN}" -a -s "-screen 0 1920x1200x24"
-                            "${RENDER}" --plugin "${BUNDLE}" --in "${WORK}/demo.wav" --quiet
+                            "${RENDER}" --plugin "${bundle}" --in "${WORK}/demo.wav" --quiet
                             --screenshot "${WORK}/window-${mode}.png" ${flag} threshold=-24
                     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "renderer failed with ${rc}:\n${out}${err}")
+        message(FATAL_ERROR "${format} ${mode}: renderer failed with ${rc}:\n${out}${err}")
     endif()
 
     # The PNG header: signature, then the IHDR chunk with width and height.
@@ -41,7 +46,7 @@ foreach(mode common advanced)
     math(EXPR width "0x${width}")
     math(EXPR height "0x${height}")
     if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT "${width} ${height}" STREQUAL size)
-        message(FATAL_ERROR "${mode}: expected a ${size} PNG, got ${signature} ${width} ${height}")
+        message(FATAL_ERROR "${format} ${mode}: expected a ${size} PNG, got ${signature} ${width} ${height}")
     endif()
 
     math(EXPR last_lit "${x0} + 134")
@@ -51,9 +56,10 @@ foreach(mode common advanced)
                     RESULT_VARIABLE rc OUTPUT_VARIABLE pixels)
     foreach(e ${expected})
         if(NOT rc EQUAL 0 OR NOT pixels MATCHES "${e}")
-            message(FATAL_ERROR "${mode}: expected the pixel ${e}, the picture has:\n${pixels}")
+            message(FATAL_ERROR "${format} ${mode}: expected the pixel ${e}, the picture has:\n${pixels}")
         endif()
     endforeach()
+endforeach()
 endforeach()
 
 # No display: a clear message and a failure, not a crash or a blank picture.

@@ -535,6 +535,17 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
 
 void finishRender (juce::AudioProcessor& plugin, RenderResult& result, OfflinePlayHead* playHead)
 {
+    if (isLv2Instance (plugin))
+    {
+        // An LV2 host reads the latency from the plug-in's port after each
+        // block, and the plug-in works it out on its own message thread, every
+        // 100 ms: an offline render is over sooner. An empty block, after that
+        // thread has had its turn, brings the port's value across.
+        juce::Thread::sleep (150);
+        juce::AudioBuffer<float> none (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 0);
+        juce::MidiBuffer midi;
+        plugin.processBlock (none, midi);
+    }
     result.latencySamples = plugin.getLatencySamples();
     plugin.releaseResources();
     if (playHead != nullptr)

@@ -210,18 +210,19 @@ int runSingle (const Options& o)
     if (local != nullptr && o.calibrate)
         local->calibrationCommand = 1;
 
-    host::WindowDuringRender window;
-    if (o.screenshot != juce::File())
-    {
-        if (local != nullptr)
-            return failWith ("--screenshot pictures the window a host opens; with samples to load the processor runs "
-                             "in-process, not in a host");
-        if (! window.open (run.plugin(), o.advanced, run.rate(), error))
-            return failWith ("screenshot: " + error);
-    }
+    if (o.screenshot != juce::File() && local != nullptr)
+        return failWith ("--screenshot pictures the window a host opens; with samples to load the processor runs "
+                         "in-process, not in a host");
 
     run.prepare();
     host::pumpMessages (50); // the plug-in announces its latency from its message thread
+
+    // Opened once the plug-in is prepared: the framework's LV2 hosting makes a
+    // new instance of the plug-in when it prepares it, and a window opened
+    // before would show the old one.
+    host::WindowDuringRender window;
+    if (o.screenshot != juce::File() && ! window.open (run.plugin(), o.advanced, run.rate(), error))
+        return failWith ("screenshot: " + error);
     run.process (window.observer());
     run.finish();
 

@@ -28,6 +28,14 @@ TEST (RenderFaults, CommandLinesWithTheirStatusAndMessage)
     tmp.dir.getChildFile ("text.wav").replaceWithText ("not audio at all");
     tmp.dir.getChildFile ("folder.wav").createDirectory();
     ASSERT_EQ (mkfifo (tmp.dir.getChildFile ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    // LV2 bundles that are not what they claim: a manifest that is not
+    // Turtle, and a good manifest whose binary and descriptions are missing.
+    tmp.dir.getChildFile ("broken.lv2").createDirectory();
+    tmp.dir.getChildFile ("broken.lv2/manifest.ttl").replaceWithText ("<<< not turtle");
+    tmp.dir.getChildFile ("hollow.lv2").createDirectory();
+    tmp.dir.getChildFile ("hollow.lv2/manifest.ttl")
+        .replaceWithText ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                          "<urn:tolvane:hollow> a lv2:Plugin ; lv2:binary <missing.so> ; rdfs:seeAlso <dsp.ttl> .\n");
 
     const Case cases[] = {
         { "no arguments", {}, false, 1, { "usage: tolvane-render" } },
@@ -57,6 +65,11 @@ TEST (RenderFaults, CommandLinesWithTheirStatusAndMessage)
         { "a sample that is not audio", { "--slot", "2", "text.wav" }, true, 1, { "slot 2: Formato no soportado: " } },
         // The renderer never opens a sample itself; the plug-in refuses what is
         // not a regular file at once.
+        { "a plug-in bundle that does not exist", { "--plugin", "missing.vst3" }, true, 1, { "no plug-in bundle at " } },
+        { "an LV2 bundle that does not exist", { "--plugin", "missing.lv2" }, true, 1, { "no LV2 bundle at ", "missing.lv2" } },
+        { "an LV2 bundle whose manifest is damaged", { "--plugin", "broken.lv2" }, true, 1, { "declares no plug-in in its manifest.ttl" } },
+        { "an LV2 bundle without its binary", { "--plugin", "hollow.lv2" }, true, 1, { "urn:tolvane:hollow" } },
+        { "an LV2 URI nothing has installed", { "--plugin", "urn:tolvane:nothing" }, true, 1, { "no LV2 plug-in urn:tolvane:nothing is installed" } },
         { "a sample that is a named pipe", { "--slot", "1", "pipe.wav" }, true, 1, { "slot 1: No existe el archivo: " } },
     };
 
