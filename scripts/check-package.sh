@@ -43,6 +43,9 @@ dpkg-deb -x "$deb" "$unpacked"
 render "$unpacked/usr/bin/tolvane-render" "$unpacked/usr/lib/vst3/Tolvane Trigger.vst3" "$work/unpacked-vst3.txt"
 check cmp -s "$work/tree.txt" "$work/unpacked-vst3.txt"
 echo "unpacked VST3: $(wc -l < "$work/unpacked-vst3.txt") MIDI events, the same as the build tree's"
+render "$unpacked/usr/bin/tolvane-render" "$unpacked/usr/lib/lv2/Tolvane Trigger.lv2" "$work/unpacked-lv2.txt"
+check cmp -s "$work/tree.txt" "$work/unpacked-lv2.txt"
+echo "unpacked LV2: $(wc -l < "$work/unpacked-lv2.txt") MIDI events, the same as the build tree's VST3"
 # The LV2 bundle through the lilv test host: the demo's hits, state, latency.
 lilv_host="$build/tests/tolvane_lilv_host_tests"
 check env TOLVANE_LV2_BUNDLE="$unpacked/usr/lib/lv2/Tolvane Trigger.lv2" "$lilv_host" --gtest_brief=1
@@ -56,6 +59,13 @@ if [ "$(id -u)" -eq 0 ]; then
         files=$(dpkg -L tolvane-trigger | grep -v '^/\.$')
         render /usr/bin/tolvane-render "/usr/lib/vst3/Tolvane Trigger.vst3" "$work/installed-vst3.txt"
         check cmp -s "$work/tree.txt" "$work/installed-vst3.txt"
+        render /usr/bin/tolvane-render "/usr/lib/lv2/Tolvane Trigger.lv2" "$work/installed-lv2.txt"
+        check cmp -s "$work/tree.txt" "$work/installed-lv2.txt"
+        # By its URI, as a host finds it; a home folder of its own, so that a
+        # copy the run command put into ~/.lv2 is not the one found.
+        mkdir -p "$work/home"
+        HOME="$work/home" render /usr/bin/tolvane-render "https://www.tolvane.com/plugins/trigger" "$work/installed-uri.txt"
+        check cmp -s "$work/tree.txt" "$work/installed-uri.txt"
         check test -x /usr/bin/tolvane-render
         check env TOLVANE_LV2_BUNDLE="/usr/lib/lv2/Tolvane Trigger.lv2" "$lilv_host" --gtest_brief=1
         man -w tolvane-render >/dev/null 2>&1 || check zcat /usr/share/man/man1/tolvane-render.1.gz >/dev/null

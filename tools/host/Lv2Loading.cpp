@@ -120,15 +120,19 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2Plugin (const juce::String& bu
     }
     else
     {
-        {
-            const HomeHidden home;
-            format = std::make_unique<juce::LV2PluginFormat>();
-        }
-        format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        const HomeHidden home;
+        format = std::make_unique<juce::LV2PluginFormat>();
     }
 
     juce::OwnedArray<juce::PluginDescription> types;
     format->findAllTypesForFile (types, uri);
+    if (types.isEmpty() && bundle != juce::File())
+    {
+        // Not in a standard folder (which the check below tells from the
+        // given bundle): the bundle's own folder is searched.
+        format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+        format->findAllTypesForFile (types, uri);
+    }
     if (types.isEmpty())
     {
         error = "no LV2 plug-in " + uri + (bundle == juce::File() ? juce::String (" is installed")
