@@ -529,4 +529,62 @@ TEST_F (LilvHost, ReportsTheAlignmentLatencyThroughItsPort)
     // The analysis window at 48 kHz: the 2 ms scan, 96 samples.
     EXPECT_EQ (plugin.latency(), 96.0f);
 }
+// A session's state that is damaged, written by something else or hostile
+// leaves the plug-in as it was: the hits keep the note, channel and threshold
+// it had before the restore.
+TEST_F (LilvHost, ADamagedSavedStateLeavesThePlugInAsItWas)
+{
+    const auto track = makeDemoTrack();
+    std::string saved;
+    {
+        Instance source (world, urids);
+        ASSERT_TRUE (source.valid());
+        saved = source.saveState();
+    }
+    const std::string key = std::string (TOLVANE_LV2_URI) + ":StateString>";
+    const auto keyAt = saved.find (key);
+    ASSERT_NE (keyAt, std::string::npos) << saved;
+    const auto open = saved.find ('"', keyAt), close = saved.find ('"', open + 1);
+    ASSERT_NE (close, std::string::npos);
+    const auto literal = saved.substr (open + 1, close - open - 1);
+    const auto withLiteral = [&] (const std::string& replacement)
+    { return saved.substr (0, open) + replacement + saved.substr (close + 1); };
+
+    std::string scrambled = literal;
+    for (size_t i = literal.find ('.') + 8; i < scrambled.size(); i += 3)
+        scrambled[i] = scrambled[i] == 'A' ? 'z' : 'A';
+
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        { "the plug-in's state cut in half", withLiteral ("\"" + literal.substr (0, literal.size() / 2) + "\"") },
+        { "the plug-in's state scrambled", withLiteral ("\"" + scrambled + "\"") },
+        { "text that is not the framework's base64", withLiteral ("\"<PARAMETERS><PARAM id='note' value='60'/>\"") },
+        { "a number where the state belongs", withLiteral ("\"17\"^^<http://www.w3.org/2001/XMLSchema#int>") },
+        { "no state of the plug-in at all", saved.substr (0, keyAt - 1) + "<urn:tolvane:other> \"x\"" + saved.substr (close + 1) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Instance plugin (world, urids);
+        ASSERT_TRUE (plugin.valid());
+        plugin.setParameter ("threshold", -24.0f);
+        plugin.setParameter ("note", 45.0f);
+        plugin.setParameter ("channel", 3.0f);
+        ASSERT_FALSE (plugin.run (track.audio).empty());
+
+        plugin.restoreState (c.text); // a text lilv cannot read is not restored at all
+        const auto notes = plugin.run (track.audio);
+        ASSERT_EQ (notes.size(), track.onsets.size());
+        for (const auto& n : notes)
+        {
+            EXPECT_EQ (n.note, 45);
+            EXPECT_EQ (n.channel, 3);
+        }
+    }
+}
 } // namespace
+
