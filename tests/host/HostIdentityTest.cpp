@@ -84,30 +84,48 @@ TEST (Host, ParametersAsTheHostSeesThem)
 
 TEST (Host, BusLayoutsNegotiatedThroughTheWrapper)
 {
+    // LV2 declares one fixed set of ports (stereo in, out and sidechain): the
+    // framework's LV2 hosting takes that layout and refuses every other. A
+    // refused layout leaves the plug-in working in the one it had.
     using Set = juce::AudioChannelSet;
     struct Case
     {
         Set in, out, side;
-        bool accepted;
+        bool acceptedByVst3, acceptedByLv2;
     };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), Set::disabled(), true },
-        { Set::stereo(), Set::stereo(), Set::disabled(), true },
-        { Set::stereo(), Set::stereo(), Set::mono(), true },
-        { Set::mono(), Set::mono(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), Set::disabled(), false },
-        { Set::stereo(), Set::stereo(), Set::create5point1(), false },
+        { Set::mono(), Set::mono(), Set::disabled(), true, false },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true, false },
+        { Set::stereo(), Set::stereo(), Set::mono(), true, false },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true, true },
+        { Set::mono(), Set::mono(), Set::stereo(), true, false },
+        { Set::mono(), Set::stereo(), Set::disabled(), false, false },
+        { Set::stereo(), Set::stereo(), Set::create5point1(), false, false },
     };
 
-    for (const auto& c : cases)
-    {
-        auto plugin = loadBuiltPlugin();
-        ASSERT_NE (plugin, nullptr);
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (c.in);
-        layout.inputBuses.add (c.side);
-        layout.outputBuses.add (c.out);
-        EXPECT_EQ (plugin->setBusesLayout (layout), c.accepted)
-            << c.in.getDescription() << " / " << c.out.getDescription() << " / " << c.side.getDescription();
-    }
+    std::vector<std::pair<juce::String, bool Case::*>> bundles { { builtBundle().getFullPathName(), &Case::acceptedByVst3 } };
+#ifdef TOLVANE_BUILT_LV2
+    bundles.push_back ({ TOLVANE_BUILT_LV2, &Case::acceptedByLv2 });
+#endif
+    for (const auto& [bundle, accepted] : bundles)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (bundle.toStdString());
+            juce::String error;
+            auto plugin = loadPlugin (bundle, 48000.0, 512, error);
+            ASSERT_NE (plugin, nullptr) << error;
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add (c.in);
+            layout.inputBuses.add (c.side);
+            layout.outputBuses.add (c.out);
+            EXPECT_EQ (plugin->setBusesLayout (layout), c.*accepted)
+                << c.in.getDescription() << " / " << c.out.getDescription() << " / " << c.side.getDescription();
+
+            plugin->prepareToPlay (48000.0, 512);
+            juce::AudioBuffer<float> block (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), 512);
+            block.clear();
+            juce::MidiBuffer midi;
+            plugin->processBlock (block, midi);
+            plugin->releaseResources();
+        }
 }
