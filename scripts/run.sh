@@ -33,6 +33,18 @@ mkdir -p "$out"
     --midi "$out/demo-snare-hits.mid" \
     --events "$out/demo-snare-hits.txt" \
     threshold=-24 note=38 channel=10
+# The same track through the LV2 bundle: the same MIDI, event for event.
+"$root/build/tools/tolvane-render" \
+    --plugin "$HOME/.lv2/Tolvane Trigger.lv2" --quiet \
+    --in "$out/demo-snare.wav" \
+    --events "$out/demo-snare-hits-lv2.txt" \
+    threshold=-24 note=38 channel=10 >/dev/null
+if cmp -s "$out/demo-snare-hits.txt" "$out/demo-snare-hits-lv2.txt"; then
+    echo "the LV2 bundle sends the same $(wc -l < "$out/demo-snare-hits-lv2.txt") MIDI events"
+else
+    echo "run: the LV2 bundle's MIDI events differ from the VST3's ($out/demo-snare-hits-lv2.txt)" >&2
+    exit 1
+fi
 
 # The plug-in's window as a user sees it once the demo has played, in both
 # modes, on a virtual X display (the same pictures as in docs/).

@@ -113,8 +113,11 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2Plugin (const juce::String& bu
         }
     }
 
+    // ~/.lv2 comes first in the search, as in every host: a bundle there is
+    // found there, and one elsewhere must not lose to a copy there.
+    const auto userFolder = resolved (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2"));
     std::unique_ptr<juce::LV2PluginFormat> format;
-    if (bundle == juce::File())
+    if (bundle == juce::File() || bundle.isAChildOf (userFolder))
     {
         format = std::make_unique<juce::LV2PluginFormat>();
     }
