@@ -101,6 +101,33 @@ __attribute__ ((always_inline)) inline void keepHandedOn (InFlight& f, int t, __
     f.out[2][(t - 2 * stagger) & 7] = v[2];
 }
 
+// What the lanes handed on in the last `stagger` steps, oldest first: the
+// oldest goes into the next step. Held in separate variables, so they stay
+// in registers and the rotation costs nothing.
+struct Handed
+{
+    __m128 r[stagger];
+
+    __attribute__ ((always_inline)) inline void load (const InFlight& f, int next) noexcept
+    {
+        for (int k = 0; k < stagger; ++k)
+            r[k] = handedOn (f, next - stagger + k);
+    }
+
+    __attribute__ ((always_inline)) inline void keep (InFlight& f, int next) const noexcept
+    {
+        for (int k = 0; k < stagger; ++k)
+            keepHandedOn (f, next - stagger + k, r[k]);
+    }
+
+    __attribute__ ((always_inline)) inline void push (__m128 rounded) noexcept
+    {
+        for (int k = 0; k + 1 < stagger; ++k)
+            r[k] = r[k + 1];
+        r[stagger - 1] = rounded;
+    }
+};
+
 // The four floats going into step t, sections in lanes 0 … 3: lane 0 takes
 // sample t, lanes 1 … 3 what lanes 0 … 2 handed on `stagger` steps before
 // (the byte shift moves every float one lane up).
@@ -139,10 +166,11 @@ __attribute__ ((always_inline)) inline void runSse2 (Biquad* s, float* io, int n
     };
     Lanes<__m128d> lo = pair (s[0], s[1]), hi = pair (s[2], s[3]);
 
-    __m128 before = handedOn (f, depth - 2), last = handedOn (f, depth - 1);
+    Handed handed;
+    handed.load (f, depth);
     for (int i = depth; i < n; ++i)
     {
-        const __m128 in = nextInputs (before, io + i);
+        const __m128 in = nextInputs (handed.r[0], io + i);
         __m128d ylo, yhi;
         lo.step (_mm_cvtps_pd (in), ylo);
         hi.step (_mm_cvtps_pd (_mm_movehl_ps (in, in)), yhi);
@@ -150,11 +178,9 @@ __attribute__ ((always_inline)) inline void runSse2 (Biquad* s, float* io, int n
         const float y = _mm_cvtss_f32 (_mm_shuffle_ps (rounded, rounded, 3));
         io[i - depth] = y;
         sink (i - depth, y);
-        before = last;
-        last = rounded;
+        handed.push (rounded);
     }
-    keepHandedOn (f, n - 2, before);
-    keepHandedOn (f, n - 1, last);
+    handed.keep (f, n);
 
     storeStates (s, lo.z1, lo.z2);
     storeStates (s + 2, hi.z1, hi.z2);
@@ -179,21 +205,20 @@ __attribute__ ((always_inline, target ("avx2"))) inline void runAvx2 (Biquad* s,
                        _mm256_setr_pd (s[0].z1, s[1].z1, s[2].z1, s[3].z1),
                        _mm256_setr_pd (s[0].z2, s[1].z2, s[2].z2, s[3].z2) };
 
-    __m128 before = handedOn (f, depth - 2), last = handedOn (f, depth - 1);
+    Handed handed;
+    handed.load (f, depth);
     for (int i = depth; i < n; ++i)
     {
-        const __m128 in = nextInputs (before, io + i);
+        const __m128 in = nextInputs (handed.r[0], io + i);
         __m256d y;
         l.step (_mm256_cvtps_pd (in), y);
         const __m128 rounded = _mm256_cvtpd_ps (y);
         const float out = _mm_cvtss_f32 (_mm_shuffle_ps (rounded, rounded, 3));
         io[i - depth] = out;
         sink (i - depth, out);
-        before = last;
-        last = rounded;
+        handed.push (rounded);
     }
-    keepHandedOn (f, n - 2, before);
-    keepHandedOn (f, n - 1, last);
+    handed.keep (f, n);
 
     storeStates (s, l.z1, l.z2);
     plainSteps (s, io, n, n, n + depth, f, sink);
