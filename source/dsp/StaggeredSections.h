@@ -187,16 +187,45 @@ __attribute__ ((always_inline)) inline void runSse2 (Biquad* s, float* io, int n
     plainSteps (s, io, n, n, n + depth, f, sink);
 }
 
+// A step of the 256-bit lanes that fills or drains the stagger: lane k works
+// on sample i − stagger·k and keeps its new state only when that sample
+// exists (lies in 0 … n − 1).
+template <typename Sink>
+__attribute__ ((always_inline, target ("avx2"))) inline void edgeStepAvx2 (Lanes<__m256d>& l, Handed& handed,
+                                                                          float* io, int n, int i, Sink& sink) noexcept
+{
+    const __m256i sample = _mm256_sub_epi64 (_mm256_set1_epi64x (i),
+                                             _mm256_setr_epi64x (0, stagger, 2 * stagger, 3 * stagger));
+    const __m256d exists = _mm256_castsi256_pd (_mm256_and_si256 (
+        _mm256_cmpgt_epi64 (sample, _mm256_set1_epi64x (-1)), _mm256_cmpgt_epi64 (_mm256_set1_epi64x (n), sample)));
+
+    const float nothing = 0.0f;
+    const __m128 in = nextInputs (handed.r[0], i < n ? io + i : &nothing);
+    Lanes<__m256d> next = l;
+    __m256d y;
+    next.step (_mm256_cvtps_pd (in), y);
+    l.z1 = _mm256_blendv_pd (l.z1, next.z1, exists);
+    l.z2 = _mm256_blendv_pd (l.z2, next.z2, exists);
+
+    const __m128 rounded = _mm256_cvtpd_ps (y);
+    if (i >= depth)
+    {
+        const float out = _mm_cvtss_f32 (_mm_shuffle_ps (rounded, rounded, 3));
+        io[i - depth] = out;
+        sink (i - depth, out);
+    }
+    handed.push (rounded);
+}
+
 // The four sections as the lanes of one 256-bit vector; only for a machine
-// that has AVX2, from a function compiled for it.
+// that has AVX2, from a function compiled for it. The steps that fill and
+// drain the stagger run on the vector too, each lane keeping its new state
+// only where its sample exists: on a block of 32 these steps are a third of
+// the work, and one at a time on the plain sections they cost several times
+// a full step.
 template <typename Sink>
 __attribute__ ((always_inline, target ("avx2"))) inline void runAvx2 (Biquad* s, float* io, int n, Sink& sink) noexcept
 {
-    InFlight f;
-    if (n <= depth)
-        return plainSteps (s, io, n, 0, n + depth, f, sink);
-    plainSteps (s, io, n, 0, depth, f, sink);
-
     Lanes<__m256d> l { _mm256_setr_pd (s[0].b0, s[1].b0, s[2].b0, s[3].b0),
                        _mm256_setr_pd (s[0].b1, s[1].b1, s[2].b1, s[3].b1),
                        _mm256_setr_pd (s[0].b2, s[1].b2, s[2].b2, s[3].b2),
@@ -205,9 +234,16 @@ __attribute__ ((always_inline, target ("avx2"))) inline void runAvx2 (Biquad* s,
                        _mm256_setr_pd (s[0].z1, s[1].z1, s[2].z1, s[3].z1),
                        _mm256_setr_pd (s[0].z2, s[1].z2, s[2].z2, s[3].z2) };
 
+    // Nothing is in flight before the first step; a lane only ever takes
+    // what a lane handed on while its own sample existed.
     Handed handed;
-    handed.load (f, depth);
-    for (int i = depth; i < n; ++i)
+    for (auto& r : handed.r)
+        r = _mm_setzero_ps();
+
+    int i = 0;
+    for (; i < depth && i < n; ++i)
+        edgeStepAvx2 (l, handed, io, n, i, sink);
+    for (; i < n; ++i)
     {
         const __m128 in = nextInputs (handed.r[0], io + i);
         __m256d y;
@@ -218,10 +254,10 @@ __attribute__ ((always_inline, target ("avx2"))) inline void runAvx2 (Biquad* s,
         sink (i - depth, out);
         handed.push (rounded);
     }
-    handed.keep (f, n);
+    for (; i < n + depth; ++i)
+        edgeStepAvx2 (l, handed, io, n, i, sink);
 
     storeStates (s, l.z1, l.z2);
-    plainSteps (s, io, n, n, n + depth, f, sink);
 }
 #endif
 } // namespace staggered
