@@ -115,11 +115,11 @@ __attribute__ ((always_inline)) inline int idle (E& e, int holdRemaining, int n,
     return i;
 }
 
-template <bool given>
+template <bool worked>
 __attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float* x, const float* envelopes, int n,
                                                   const OnsetSettings& settings, float& quietPeak) noexcept
 {
-    Envelopes<given> e { x, envelopes, d.fastEnv, d.slowEnv, d.retriggerBar, d.fastAttack, d.fastRelease,
+    Envelopes<worked> e { x, envelopes, d.fastEnv, d.slowEnv, d.retriggerBar, d.fastAttack, d.fastRelease,
                          d.slowAttack, d.slowRelease, settings.barDecay, quietPeak };
     bool onset = false;
     float onsetPeak = 0.0f;
@@ -147,11 +147,11 @@ __attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float*
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-template <bool given>
+template <bool worked>
 __attribute__ ((target ("avx2"))) int quietAvx2 (OnsetDetector& d, const float* x, const float* envelopes, int n,
                                                   const OnsetSettings& s, float& quietPeak) noexcept
 {
-    return quiet<given> (d, x, envelopes, n, s, quietPeak);
+    return quiet<worked> (d, x, envelopes, n, s, quietPeak);
 }
 
 // Decided once, before the first block: the machine does not change under us.
