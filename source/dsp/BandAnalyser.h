@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/BandLanes.h"
 #include "dsp/Biquad.h"
-#include "dsp/DetectionFilter.h"
 
 #include <array>
 #include <cstddef>
@@ -32,31 +32,33 @@ public:
     // Biquad::process, so the results are the same to the bit.
     void advance (const float* x, int n, float* out) noexcept;
 
-    // The detector's front end after the mix: runs the mono detection
-    // samples `x` through `filter` in place and advances the bands on the
-    // result into `out`.
-    void advanceFiltered (DetectionFilter& filter, float* x, int n, float* out) noexcept;
-
     // The same with the code every x86-64 runs, whatever the machine offers,
     // so tests can hold the faster paths to it.
     void advancePortableForTesting (const float* x, int n, float* out) noexcept;
 
     // Adds one sample's band outputs to the energies while a hit is measured.
-    inline void accumulate (const float* y) noexcept
+    // Outputs kept as doubles (DetectionFrontEnd) are rounded to single
+    // precision here, as every band's output is.
+    template <typename T>
+    inline void accumulate (const T* y) noexcept
     {
         if (accumulating)
             for (std::size_t k = 0; k < (std::size_t) numBands; ++k)
-                bandEnergy[k] += static_cast<double> (y[k]) * static_cast<double> (y[k]);
+            {
+                const auto v = static_cast<double> (static_cast<float> (y[k]));
+                bandEnergy[k] += v * v;
+            }
     }
 
     // `accumulate` over n samples' band outputs in a row.
-    inline void accumulateRun (const float* y, int n) noexcept
+    template <typename T>
+    inline void accumulateRun (const T* y, int n) noexcept
     {
         if (accumulating)
             for (int i = 0; i < n; ++i)
                 for (std::size_t k = 0; k < (std::size_t) numBands; ++k)
                 {
-                    const auto v = static_cast<double> (y[(std::size_t) i * (std::size_t) numBands + k]);
+                    const auto v = static_cast<double> (static_cast<float> (y[(std::size_t) i * (std::size_t) numBands + k]));
                     bandEnergy[k] += v * v;
                 }
     }
@@ -75,6 +77,10 @@ public:
     // Turns the energies into a profile of unit length; false when the window
     // held nothing to measure (the profile is then left unnormalised).
     bool measure (float profile[numBands]) const noexcept;
+
+    // Where the lanes' coefficients and states live, for code that advances
+    // them along with other work.
+    bandlanes::Arrays lanes() noexcept;
 
     // Band k's lane as a section: its coefficients and its state now.
     Biquad band (int k) const noexcept

@@ -29,7 +29,7 @@ public:
     }
 
     // The same as `process` on each of n samples, in place. The four sections
-    // are staggered by one sample each (section k works on sample i − k), so
+    // are staggered by two samples each (section k works on sample i − 2k), so
     // within a step they do not wait for one another: the chain's latency
     // overlaps instead of adding up, and every section still sees its samples
     // in order with the same arithmetic. Being independent within a step, the
@@ -53,6 +53,9 @@ public:
     float getDesignedHighCut() const noexcept { return designedHighCut; }
 
 private:
+    // The front end runs the sections in its own loop, along with the bands.
+    friend class DetectionFrontEnd;
+
     Biquad sections[4];
     float designedLowCut = -1.0f;
     float designedHighCut = -1.0f;

@@ -35,19 +35,30 @@ void OnsetDetector::reset() noexcept
 namespace
 {
 // The recursive part of `process`, held in locals for the loops of
-// processQuiet.
+// processQuiet. With `worked`, the envelopes come worked out already.
+template <bool worked>
 struct Envelopes
 {
+    const float* x;
+    const float* given; // fast and slow envelope of each sample, side by side
     float fast, slow, bar;
     const float fa, fr, sa, sr, decay;
     float quietPeak; // the largest magnitude among the quiet samples run
 
-    // Steps 1 to 4 of `process` on one sample; returns its magnitude.
-    __attribute__ ((always_inline)) inline float step (float sample) noexcept
+    // Steps 1 to 4 of `process` on sample i; returns its magnitude.
+    __attribute__ ((always_inline)) inline float step (int i) noexcept
     {
-        const float a = std::fabs (sample);
-        fast += (a - fast) * (a > fast ? fa : fr);
-        slow += (a - slow) * (a > slow ? sa : sr);
+        const float a = std::fabs (x[i]);
+        if (worked)
+        {
+            fast = given[2 * i];
+            slow = given[2 * i + 1];
+        }
+        else
+        {
+            fast = OnsetDetector::followEnvelope (fast, a, fa, fr);
+            slow = OnsetDetector::followEnvelope (slow, a, sa, sr);
+        }
         bar *= decay;
         return a;
     }
@@ -55,15 +66,14 @@ struct Envelopes
 
 // Short of the sample that ends the countdown: that one reports a hit, or
 // starts the extension, and is left to `process`.
-template <bool scanning>
-__attribute__ ((always_inline)) inline int countDown (Envelopes& e, int& remaining, float& scanPeak, const float* x,
-                                                      int n) noexcept
+template <bool scanning, typename E>
+__attribute__ ((always_inline)) inline int countDown (E& e, int& remaining, float& scanPeak, int n) noexcept
 {
     const int limit = std::clamp (remaining - 1, 0, n);
     float peak = scanPeak, quietPeak = e.quietPeak;
     for (int i = 0; i < limit; ++i)
     {
-        const float a = e.step (x[i]);
+        const float a = e.step (i);
         if (scanning)
             peak = std::max (a, peak);
         quietPeak = std::max (quietPeak, a);
@@ -76,8 +86,9 @@ __attribute__ ((always_inline)) inline int countDown (Envelopes& e, int& remaini
 
 // Up to and including the sample on which an onset is accepted; its
 // magnitude goes into `onsetPeak`.
-__attribute__ ((always_inline)) inline int idle (Envelopes& e, int holdRemaining, const float* x, int n,
-                                                 const OnsetSettings& settings, bool& onset, float& onsetPeak) noexcept
+template <typename E>
+__attribute__ ((always_inline)) inline int idle (E& e, int holdRemaining, int n, const OnsetSettings& settings,
+                                                 bool& onset, float& onsetPeak) noexcept
 {
     // While the hold runs nothing can be accepted: it has run out on a
     // sample when the samples run so far, that one included, reach
@@ -86,12 +97,12 @@ __attribute__ ((always_inline)) inline int idle (Envelopes& e, int holdRemaining
     float quietPeak = e.quietPeak;
     int i = 0;
     for (; i < held; ++i)
-        quietPeak = std::max (quietPeak, e.step (x[i]));
+        quietPeak = std::max (quietPeak, e.step (i));
 
     const float threshold = settings.thresholdGain, rise = settings.riseRatio;
     while (i < n)
     {
-        const float a = e.step (x[i++]);
+        const float a = e.step (i++);
         if (e.fast > threshold && e.fast > e.slow * rise && e.fast > e.bar)
         {
             onset = true;
@@ -104,20 +115,21 @@ __attribute__ ((always_inline)) inline int idle (Envelopes& e, int holdRemaining
     return i;
 }
 
-__attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float* x, int n,
+template <bool worked>
+__attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float* x, const float* envelopes, int n,
                                                   const OnsetSettings& settings, float& quietPeak) noexcept
 {
-    Envelopes e { d.fastEnv, d.slowEnv, d.retriggerBar, d.fastAttack, d.fastRelease, d.slowAttack, d.slowRelease,
-                  settings.barDecay, quietPeak };
+    Envelopes<worked> e { x, envelopes, d.fastEnv, d.slowEnv, d.retriggerBar, d.fastAttack, d.fastRelease,
+                         d.slowAttack, d.slowRelease, settings.barDecay, quietPeak };
     bool onset = false;
     float onsetPeak = 0.0f;
     int ran;
     if (d.extending)
-        ran = countDown<false> (e, d.extendRemaining, d.heldPeak, x, n);
+        ran = countDown<false> (e, d.extendRemaining, d.heldPeak, n);
     else if (d.scanning)
-        ran = countDown<true> (e, d.scanRemaining, d.scanPeak, x, n);
+        ran = countDown<true> (e, d.scanRemaining, d.scanPeak, n);
     else
-        ran = idle (e, d.holdRemaining, x, n, settings, onset, onsetPeak);
+        ran = idle (e, d.holdRemaining, n, settings, onset, onsetPeak);
 
     d.fastEnv = e.fast;
     d.slowEnv = e.slow;
@@ -135,10 +147,11 @@ __attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float*
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__ ((target ("avx2"))) int quietAvx2 (OnsetDetector& d, const float* x, int n, const OnsetSettings& s,
-                                                  float& quietPeak) noexcept
+template <bool worked>
+__attribute__ ((target ("avx2"))) int quietAvx2 (OnsetDetector& d, const float* x, const float* envelopes, int n,
+                                                  const OnsetSettings& s, float& quietPeak) noexcept
 {
-    return quiet (d, x, n, s, quietPeak);
+    return quiet<worked> (d, x, envelopes, n, s, quietPeak);
 }
 
 // Decided once, before the first block: the machine does not change under us.
@@ -152,13 +165,30 @@ int OnsetDetector::processQuiet (const float* x, int n, const OnsetSettings& set
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (hasAvx2)
-        return quietAvx2 (*this, x, n, settings, quietPeak);
+        return quietAvx2<false> (*this, x, nullptr, n, settings, quietPeak);
 #endif
-    return quiet (*this, x, n, settings, quietPeak);
+    return quiet<false> (*this, x, nullptr, n, settings, quietPeak);
 }
 
 int OnsetDetector::processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings,
                                                    float& quietPeak) noexcept
 {
-    return quiet (*this, x, n, settings, quietPeak);
+    return quiet<false> (*this, x, nullptr, n, settings, quietPeak);
+}
+
+int OnsetDetector::processQuietWithEnvelopes (const float* x, const float* envelopes, int n,
+                                              const OnsetSettings& settings, float& quietPeak) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2)
+        return quietAvx2<true> (*this, x, envelopes, n, settings, quietPeak);
+#endif
+    return quiet<true> (*this, x, envelopes, n, settings, quietPeak);
+}
+
+int OnsetDetector::processQuietWithEnvelopesPortableForTesting (const float* x, const float* envelopes, int n,
+                                                                const OnsetSettings& settings,
+                                                                float& quietPeak) noexcept
+{
+    return quiet<true> (*this, x, envelopes, n, settings, quietPeak);
 }

@@ -47,6 +47,25 @@ public:
     int processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings,
                                         float& quietPeak) noexcept;
 
+    // The same two calls on samples whose envelopes are already known: the
+    // fast and the slow envelope that steps 2 and 3 of `process` give on the
+    // sample (followEnvelope, from the envelopes as they stood before it),
+    // for x[i] in envelopes[2i] and envelopes[2i + 1]. The envelopes do not
+    // depend on any decision, so they can be worked out over a chunk ahead,
+    // alongside the filters (DetectionFrontEnd).
+    inline bool processWithEnvelopes (float sample, const float* envelopes, const OnsetSettings& settings,
+                                      float& peak) noexcept;
+    int processQuietWithEnvelopes (const float* x, const float* envelopes, int n, const OnsetSettings& settings,
+                                   float& quietPeak) noexcept;
+    int processQuietWithEnvelopesPortableForTesting (const float* x, const float* envelopes, int n,
+                                                     const OnsetSettings& settings, float& quietPeak) noexcept;
+
+    // Steps 2 and 3 of `process` on one envelope, for the magnitude a.
+    static inline float followEnvelope (float env, float a, float attack, float release) noexcept
+    {
+        return env + (a - env) * (a > env ? attack : release);
+    }
+
     // True only for the sample at which an onset was accepted.
     bool onsetStarted = false;
 
@@ -60,6 +79,8 @@ public:
 
 private:
     inline bool report (float p, const OnsetSettings& settings, float& peak) noexcept;
+    // Steps 4 to 9 of `process`, the envelopes already advanced.
+    inline bool decide (float a, const OnsetSettings& settings, float& peak) noexcept;
 };
 
 inline bool OnsetDetector::report (float p, const OnsetSettings& settings, float& peak) noexcept
@@ -72,11 +93,23 @@ inline bool OnsetDetector::report (float p, const OnsetSettings& settings, float
 
 inline bool OnsetDetector::process (float sample, const OnsetSettings& settings, float& peak) noexcept
 {
-    onsetStarted = false;
     const float a = std::fabs (sample);
+    fastEnv = followEnvelope (fastEnv, a, fastAttack, fastRelease);
+    slowEnv = followEnvelope (slowEnv, a, slowAttack, slowRelease);
+    return decide (a, settings, peak);
+}
 
-    fastEnv += (a - fastEnv) * (a > fastEnv ? fastAttack : fastRelease);
-    slowEnv += (a - slowEnv) * (a > slowEnv ? slowAttack : slowRelease);
+inline bool OnsetDetector::processWithEnvelopes (float sample, const float* envelopes, const OnsetSettings& settings,
+                                                 float& peak) noexcept
+{
+    fastEnv = envelopes[0];
+    slowEnv = envelopes[1];
+    return decide (std::fabs (sample), settings, peak);
+}
+
+inline bool OnsetDetector::decide (float a, const OnsetSettings& settings, float& peak) noexcept
+{
+    onsetStarted = false;
     retriggerBar *= settings.barDecay;
 
     if (holdRemaining > 0)

@@ -407,15 +407,16 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     const bool writeRight = mainChannels > 1;
     float blockPeak = 0.0f;
 
-    // The detection filter and the band sections do not depend on what the
-    // detector decides, so they run over a chunk ahead of the per-sample
-    // decisions: small tight loops whose samples overlap in the processor,
-    // instead of one long chain per sample.
+    // The detection filter, the band sections and the detector's envelopes
+    // do not depend on what the detector decides, so they run over a chunk
+    // ahead of the per-sample decisions, in one loop whose three recursions
+    // overlap in the processor instead of one long chain per sample.
     for (int start = 0; start < numSamples; start += detectionChunk)
     {
         const int chunk = std::min (detectionChunk, numSamples - start);
         detectionMix.mix (detL + start, detR + start, chunk, detectionScratch.data());
-        bandAnalyser.advanceFiltered (detectionFilter, detectionScratch.data(), chunk, bandScratch.data());
+        DetectionFrontEnd::run (detectionFilter, bandAnalyser, detector, detectionScratch.data(), chunk,
+                                bandScratch.data(), envelopeScratch.data());
         std::fill (voiceScratchL.begin(), voiceScratchL.begin() + chunk, 0.0f);
         std::fill (voiceScratchR.begin(), voiceScratchR.begin() + chunk, 0.0f);
         voicesRenderedTo = 0;
@@ -492,8 +493,9 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                 while (c < end)
                 {
                     const float* const x = detectionScratch.data() + c;
+                    const float* const envelopes = envelopeScratch.data() + 2 * c;
                     float quietPeak = 0.0f;
-                    const int ran = det.processQuiet (x, end - c, settings, quietPeak);
+                    const int ran = det.processQuietWithEnvelopes (x, envelopes, end - c, settings, quietPeak);
                     bandAnalyser.accumulateRun (&bandScratch[(size_t) c * (size_t) numBands], ran);
                     const int quiet = det.onsetStarted ? ran - 1 : ran;
                     column.addQuietRun (quietPeak, quiet);
@@ -509,7 +511,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
                     // A hit may be reported on this one.
                     bandAnalyser.accumulate (&bandScratch[(size_t) c * (size_t) numBands]);
-                    hit = det.process (x[quiet], settings, peak);
+                    hit = det.processWithEnvelopes (x[quiet], envelopes + 2 * quiet, settings, peak);
                     if (hit || det.onsetStarted)
                     {
                         event = true;
@@ -544,7 +546,8 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             bandAnalyser.accumulate (&bandScratch[(size_t) c * (size_t) numBands]);
 
             float peak = 0.0f;
-            const bool hit = det.process (detectionScratch[(size_t) c], settings, peak);
+            const bool hit = det.processWithEnvelopes (detectionScratch[(size_t) c], envelopeScratch.data() + 2 * c,
+                                                       settings, peak);
             finishSample (c, hit, peak);
             ++c;
         }

@@ -15,6 +15,7 @@
 #include "dsp/BlockSnapshot.h"
 #include "dsp/Calibration.h"
 #include "dsp/DetectionFilter.h"
+#include "dsp/DetectionFrontEnd.h"
 #include "dsp/DetectionMix.h"
 #include "dsp/LatestValueMailbox.h"
 #include "dsp/MidiInputRouter.h"
@@ -233,11 +234,13 @@ private:
     std::atomic<int> reportedLatency { -1 };
     bool samplerActive = false;
 
-    // The filtered detection signal and the band outputs of one chunk, worked
-    // out ahead of the per-sample decisions.
+    // The filtered detection signal, the band outputs (unrounded) and the
+    // detector's envelopes (fast, slow) of one chunk, worked out ahead of the
+    // per-sample decisions.
     static constexpr int detectionChunk = 256;
     alignas (64) std::array<float, (size_t) detectionChunk> detectionScratch {};
-    alignas (64) std::array<float, (size_t) detectionChunk * (size_t) BandAnalyser::numBands> bandScratch {};
+    alignas (64) std::array<double, (size_t) detectionChunk * (size_t) BandAnalyser::numBands> bandScratch {};
+    alignas (64) std::array<float, 2 * (size_t) detectionChunk> envelopeScratch {};
     // The voices' output and the delayed original of the chunk, mixed after it.
     alignas (64) std::array<float, (size_t) detectionChunk> voiceScratchL {}, voiceScratchR {};
     alignas (64) std::array<float, (size_t) detectionChunk> alignScratchL {}, alignScratchR {};

@@ -193,7 +193,7 @@ TEST (DetectionFilter, EveryInstructionSetGivesThePlainBits)
                     x[i] = (i % 731 == 0 ? 0.95f : 0.05f) * (2.0f * r.nextFloat() - 1.0f);
 
                 size_t pos = 0;
-                for (const int n : { 4, 1, 5, 256, 3, 7, 1000, 2, 4724 })
+                for (const int n : { 4, 1, 5, 256, 3, 7, 1000, 2, 6, 8, 4724 })
                 {
                     const int m = (int) std::min ((size_t) n, x.size() - pos);
                     if (pos >= 3000 && pos < 3300)

@@ -211,7 +211,9 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
     // `process` on every sample: the same onsets, reports and peaks at the
     // same samples, and every field the same to the bit at the end. Hits
     // soft and loud, some inside the hold, with and without the extension,
-    // in runs of odd lengths, on the fastest code and on the portable one.
+    // in runs of odd lengths, on the fastest code and on the portable one,
+    // with the envelopes worked out in the runs or ahead of them (the way the
+    // processor's front end hands them over).
     std::vector<float> x (48000);
     unsigned seed = 7;
     auto noise = [&seed] { seed = seed * 1664525u + 1013904223u; return (float) (seed >> 8) / 8388608.0f - 1.0f; };
@@ -221,9 +223,24 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
         for (int k = 0; k < 3000 && at + k < (int) x.size(); ++k)
             x[(size_t) (at + k)] += (at % 3 == 0 ? 0.8f : 0.1f) * std::exp (-(float) k / 600.0f) * noise();
 
+    std::vector<float> envelopes (2 * x.size());
+    {
+        OnsetDetector d;
+        d.prepare (48000.0);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            const float a = std::fabs (x[i]);
+            envelopes[2 * i] = d.fastEnv = OnsetDetector::followEnvelope (d.fastEnv, a, d.fastAttack, d.fastRelease);
+            envelopes[2 * i + 1] = d.slowEnv = OnsetDetector::followEnvelope (d.slowEnv, a, d.slowAttack, d.slowRelease);
+        }
+    }
+
     for (const bool fingerprintOn : { false, true })
         for (const bool portable : { false, true })
+        for (const bool ahead : { false, true })
         {
+            SCOPED_TRACE (testing::Message() << "fingerprint " << fingerprintOn << ", portable " << portable
+                                             << ", envelopes ahead " << ahead);
             const OnsetSettings settings = defaults48k (fingerprintOn);
             OnsetDetector each, runs;
             each.prepare (48000.0);
@@ -232,10 +249,12 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
             // Events: a report at i as i, an onset at i as -i.
             std::vector<int> eachEvents, runEvents;
             std::vector<float> eachPeaks, runPeaks;
-            auto step = [&x, &settings] (OnsetDetector& d, int i, std::vector<int>& events, std::vector<float>& peaks)
+            auto step = [&x, &settings, &envelopes] (OnsetDetector& d, int i, std::vector<int>& events,
+                                                     std::vector<float>& peaks, bool given)
             {
                 float peak = 0.0f;
-                if (d.process (x[(size_t) i], settings, peak))
+                if (given ? d.processWithEnvelopes (x[(size_t) i], envelopes.data() + 2 * i, settings, peak)
+                          : d.process (x[(size_t) i], settings, peak))
                 {
                     events.push_back (i);
                     peaks.push_back (peak);
@@ -244,7 +263,7 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
                     events.push_back (-i);
             };
             for (int i = 0; i < (int) x.size(); ++i)
-                step (each, i, eachEvents, eachPeaks);
+                step (each, i, eachEvents, eachPeaks, false);
 
             const int lengths[] = { 1, 250, 3, 0, 97, 4096, 17, 600 };
             int i = 0, k = 0;
@@ -252,8 +271,12 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
             {
                 const int n = std::min (lengths[k++ % 8], (int) x.size() - i);
                 float quietPeak = 0.0f;
-                const int ran = portable ? runs.processQuietPortableForTesting (x.data() + i, n, settings, quietPeak)
-                                         : runs.processQuiet (x.data() + i, n, settings, quietPeak);
+                const float* const given = envelopes.data() + 2 * i;
+                const int ran = ahead ? (portable ? runs.processQuietWithEnvelopesPortableForTesting (x.data() + i, given, n,
+                                                                                                     settings, quietPeak)
+                                                  : runs.processQuietWithEnvelopes (x.data() + i, given, n, settings, quietPeak))
+                                      : (portable ? runs.processQuietPortableForTesting (x.data() + i, n, settings, quietPeak)
+                                                  : runs.processQuiet (x.data() + i, n, settings, quietPeak));
                 ASSERT_LE (ran, n);
                 float expectedPeak = 0.0f;
                 for (int j = i; j < i + ran - (runs.onsetStarted ? 1 : 0); ++j)
@@ -263,7 +286,7 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
                 if (runs.onsetStarted)
                     runEvents.push_back (-(i - 1));
                 else if (ran < n)
-                    step (runs, i++, runEvents, runPeaks);
+                    step (runs, i++, runEvents, runPeaks, ahead);
             }
 
             EXPECT_GE (eachPeaks.size(), 5u);

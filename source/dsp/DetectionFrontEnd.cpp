@@ -1,0 +1,123 @@
+#include "dsp/DetectionFrontEnd.h"
+
+#include "dsp/BandLanes.h"
+#include "dsp/StaggeredSections.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int numBands = BandAnalyser::numBands;
+
+struct Job
+{
+    Biquad* sections;
+    bandlanes::Arrays bands;
+    OnsetDetector& detector;
+    float* io;
+    int n;
+    double* bandsOut;
+    float* envelopesOut;
+};
+
+typedef float FloatX4 __attribute__ ((vector_size (16)));
+
+// Takes each sample as it leaves the filter: the bands and the envelopes
+// advance on it within the same step of the filter's loop.
+template <int W>
+struct AfterFilter
+{
+    bandlanes::Lanes<W, numBands> bands;
+    double* const bandsOut;
+    float* const envelopesOut;
+    // Both envelopes side by side (fast, slow, and two idle lanes): one
+    // comparison, one choice, one step for the two.
+    FloatX4 envelopes;
+    const FloatX4 attack, release;
+
+    __attribute__ ((always_inline)) inline explicit AfterFilter (const Job& job) noexcept
+        : bands (job.bands), bandsOut (job.bandsOut), envelopesOut (job.envelopesOut),
+          envelopes { job.detector.fastEnv, job.detector.slowEnv, 0.0f, 0.0f },
+          attack { job.detector.fastAttack, job.detector.slowAttack, 0.0f, 0.0f },
+          release { job.detector.fastRelease, job.detector.slowRelease, 0.0f, 0.0f }
+    {
+    }
+
+    __attribute__ ((always_inline)) inline void operator() (int j, float y) noexcept
+    {
+        bands.step (y, bandsOut + (std::size_t) j * (std::size_t) numBands);
+
+        // OnsetDetector::followEnvelope on both lanes, to the bit.
+        const float a = std::fabs (y);
+        const FloatX4 magnitude { a, a, a, a };
+        const FloatX4 rate = magnitude > envelopes ? attack : release;
+        envelopes = envelopes + (magnitude - envelopes) * rate;
+        std::memcpy (envelopesOut + 2 * j, &envelopes, 2 * sizeof (float));
+    }
+};
+
+template <typename Sink>
+__attribute__ ((always_inline)) inline void finish (const Job& job, Sink& sink) noexcept
+{
+    sink.bands.keep();
+    job.detector.fastEnv = sink.envelopes[0];
+    job.detector.slowEnv = sink.envelopes[1];
+}
+
+void runPlain (const Job& job) noexcept
+{
+    AfterFilter<2> sink (job);
+    staggered::runPlain (job.sections, job.io, job.n, sink);
+    finish (job, sink);
+}
+
+#if defined(__SSE2__)
+void runSse2 (const Job& job) noexcept
+{
+    AfterFilter<2> sink (job);
+    staggered::runSse2 (job.sections, job.io, job.n, sink);
+    finish (job, sink);
+}
+
+__attribute__ ((target ("avx2"))) void runAvx2 (const Job& job) noexcept
+{
+    AfterFilter<4> sink (job);
+    staggered::runAvx2 (job.sections, job.io, job.n, sink);
+    finish (job, sink);
+}
+
+// Decided once, before the first block: the machine does not change under us.
+const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+#else
+const bool hasAvx2 = false;
+#endif
+} // namespace
+
+void DetectionFrontEnd::run (DetectionFilter& filter, BandAnalyser& bands, OnsetDetector& detector, float* io, int n,
+                             double* bandsOut, float* envelopesOut) noexcept
+{
+    runOn (hasAvx2 ? Path::avx2 : Path::sse2, filter, bands, detector, io, n, bandsOut, envelopesOut);
+}
+
+void DetectionFrontEnd::runOn (Path path, DetectionFilter& filter, BandAnalyser& bands, OnsetDetector& detector,
+                               float* io, int n, double* bandsOut, float* envelopesOut) noexcept
+{
+    if (n <= 0)
+        return;
+    if (! DetectionFilter::machineSupports (path))
+        path = Path::plain;
+
+    const Job job { filter.sections, bands.lanes(), detector, io, n, bandsOut, envelopesOut };
+    switch (path)
+    {
+#if defined(__SSE2__)
+        case Path::avx2: runAvx2 (job); break;
+        case Path::sse2: runSse2 (job); break;
+#else
+        case Path::avx2:
+        case Path::sse2:
+#endif
+        case Path::plain: runPlain (job); break;
+    }
+}

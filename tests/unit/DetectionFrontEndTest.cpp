@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "dsp/DetectionFrontEnd.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+uint32_t bits (float v)
+{
+    uint32_t b;
+    std::memcpy (&b, &v, sizeof (b));
+    return b;
+}
+
+// The pieces the front end runs together, each on its own, one sample at a
+// time: the filter's plain sections, the bands' portable lanes and the
+// detector's envelope steps.
+struct OneByOne
+{
+    DetectionFilter filter;
+    BandAnalyser bands;
+    OnsetDetector detector;
+
+    void run (float* io, int n, float* bandsOut, float* envelopesOut)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            io[i] = filter.process (io[i]);
+            bands.advancePortableForTesting (io + i, 1, bandsOut + (size_t) i * BandAnalyser::numBands);
+            const float a = std::fabs (io[i]);
+            detector.fastEnv = OnsetDetector::followEnvelope (detector.fastEnv, a, detector.fastAttack, detector.fastRelease);
+            detector.slowEnv = OnsetDetector::followEnvelope (detector.slowEnv, a, detector.slowAttack, detector.slowRelease);
+            envelopesOut[2 * i] = detector.fastEnv;
+            envelopesOut[2 * i + 1] = detector.slowEnv;
+        }
+    }
+};
+} // namespace
+
+TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
+{
+    // Noise with clicks and stretches of exact silence, at every corner
+    // setting the pipeline can ask for, in chunks of every size around the
+    // stagger's depth and a redesign of the filter in mid-stream: the
+    // filtered samples, every band output (rounded as the analyser rounds
+    // it), both envelopes and every state at the end, to the bit.
+    using Path = DetectionFrontEnd::Path;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& corners : { std::pair { 20.0f, 20000.0f }, std::pair { 80.0f, 9000.0f }, std::pair { 5000.0f, 6500.0f } })
+            for (const Path path : { Path::plain, Path::sse2, Path::avx2 })
+            {
+                if (! DetectionFilter::machineSupports (path))
+                    continue;
+                SCOPED_TRACE (testing::Message() << "path " << (int) path << " at " << rate << " Hz, " << corners.first
+                                                 << " to " << corners.second);
+
+                OneByOne fused, single;
+                for (auto* p : { &fused, &single })
+                {
+                    p->filter.setSampleRate (rate);
+                    p->filter.setDetectionCutoffs (corners.first, corners.second);
+                    p->bands.prepare (rate);
+                    p->detector.prepare (rate);
+                }
+
+                juce::Random r (11);
+                const size_t total = 7000;
+                std::vector<float> x (total), y (total);
+                for (size_t i = 0; i < total; ++i)
+                    x[i] = (i >= 2000 && i < 2300) ? 0.0f : (i % 613 == 0 ? 0.9f : 0.02f) * (2.0f * r.nextFloat() - 1.0f);
+                std::vector<double> fusedBands (total * BandAnalyser::numBands);
+                std::vector<float> singleBands (total * BandAnalyser::numBands), fusedEnv (2 * total), singleEnv (2 * total);
+                y = x;
+
+                size_t pos = 0;
+                for (const int n : { 1, 5, 6, 7, 8, 13, 256, 0, 2, 3, 1000, 4, 9, 255, 5500 })
+                {
+                    const int m = (int) std::min ((size_t) n, total - pos);
+                    if (pos >= 3000 && pos < 3300)
+                        for (auto* p : { &fused, &single })
+                            p->filter.setDetectionCutoffs (corners.first * 1.5f, corners.second * 0.7f);
+                    DetectionFrontEnd::runOn (path, fused.filter, fused.bands, fused.detector, y.data() + pos, m,
+                                              fusedBands.data() + pos * BandAnalyser::numBands, fusedEnv.data() + 2 * pos);
+                    single.run (x.data() + pos, m, singleBands.data() + pos * BandAnalyser::numBands,
+                                singleEnv.data() + 2 * pos);
+                    pos += (size_t) m;
+                }
+                ASSERT_EQ (pos, total);
+
+                EXPECT_EQ (std::memcmp (x.data(), y.data(), total * sizeof (float)), 0);
+                EXPECT_EQ (std::memcmp (singleEnv.data(), fusedEnv.data(), singleEnv.size() * sizeof (float)), 0);
+                size_t bandMismatches = 0;
+                for (size_t i = 0; i < fusedBands.size(); ++i)
+                    bandMismatches += bits ((float) fusedBands[i]) != bits (singleBands[i]) ? 1 : 0;
+                EXPECT_EQ (bandMismatches, 0u);
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    EXPECT_EQ (fused.filter.section (k).z1, single.filter.section (k).z1) << k;
+                    EXPECT_EQ (fused.filter.section (k).z2, single.filter.section (k).z2) << k;
+                }
+                for (int k = 0; k < BandAnalyser::numBands; ++k)
+                {
+                    EXPECT_EQ (fused.bands.band (k).z1, single.bands.band (k).z1) << k;
+                    EXPECT_EQ (fused.bands.band (k).z2, single.bands.band (k).z2) << k;
+                }
+                EXPECT_EQ (bits (fused.detector.fastEnv), bits (single.detector.fastEnv));
+                EXPECT_EQ (bits (fused.detector.slowEnv), bits (single.detector.slowEnv));
+            }
+}
+
+TEST (DetectionFrontEnd, BandOutputsAccumulateAsRoundedOnes)
+{
+    // The front end leaves the band outputs unrounded; the energies taken
+    // from them must be those of the rounded outputs the bands hand on.
+    BandAnalyser fromDoubles, fromFloats;
+    for (auto* b : { &fromDoubles, &fromFloats })
+    {
+        b->prepare (48000.0);
+        b->start();
+    }
+    juce::Random r (4);
+    std::vector<double> d (40 * BandAnalyser::numBands);
+    std::vector<float> f (d.size());
+    for (size_t i = 0; i < d.size(); ++i)
+    {
+        d[i] = (2.0 * r.nextDouble() - 1.0) * (i % 7 == 0 ? 1.0e-3 : 0.3);
+        f[i] = (float) d[i];
+    }
+    fromDoubles.accumulate (d.data());
+    fromFloats.accumulate (f.data());
+    fromDoubles.accumulateRun (d.data() + BandAnalyser::numBands, 39);
+    fromFloats.accumulateRun (f.data() + BandAnalyser::numBands, 39);
+    for (int k = 0; k < BandAnalyser::numBands; ++k)
+        EXPECT_EQ (fromDoubles.bandEnergy[(size_t) k], fromFloats.bandEnergy[(size_t) k]) << k;
+}
