@@ -57,7 +57,7 @@ struct Lanes
     static_assert (Bands % W == 0);
 
     Arrays a;
-    Vec s1[groups], s2[groups];
+    Vec s1[(size_t) groups], s2[(size_t) groups];
 
     __attribute__ ((always_inline)) inline explicit Lanes (const Arrays& arrays) noexcept : a (arrays)
     {

@@ -207,7 +207,9 @@ void rendersMatchTheRecordedDigests (const juce::String& bundleOrUri)
     }
 
     if (record)
+    {
         ASSERT_TRUE (goldenFile().replaceWithText (recorded));
+    }
 }
 } // namespace
 

@@ -102,8 +102,12 @@ void everythingComesBack (const juce::String& savedThrough, const juce::String& 
     const auto fresh = readPluginStateXml (*b);
     ASSERT_NE (fresh, nullptr);
     for (auto* param : saved->getChildWithTagNameIterator ("PARAM"))
+    {
         if (const auto id = param->getStringAttribute ("id"); id != "bypass")
+        {
             EXPECT_NE (param->getStringAttribute ("value"), fresh->getChildByAttribute ("id", id)->getStringAttribute ("value")) << id;
+        }
+    }
 
     if (savedThrough == restoredThrough)
         b->setStateInformation (hostState.getData(), (int) hostState.getSize());

@@ -97,7 +97,7 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
                 EXPECT_EQ (std::memcmp (singleEnv.data(), fusedEnv.data(), singleEnv.size() * sizeof (float)), 0);
                 size_t bandMismatches = 0;
                 for (size_t i = 0; i < fusedBands.size(); ++i)
-                    bandMismatches += bits ((float) fusedBands[i]) != bits (singleBands[i]) ? 1 : 0;
+                    bandMismatches += bits ((float) fusedBands[i]) != bits (singleBands[i]) ? 1u : 0u;
                 EXPECT_EQ (bandMismatches, 0u);
 
                 for (int k = 0; k < 4; ++k)

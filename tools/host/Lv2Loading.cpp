@@ -7,32 +7,65 @@ namespace tolvane::host
 {
 namespace
 {
-// While alive, the user's home folder looks empty to anything that reads
-// $HOME, so the framework's search leaves ~/.lv2 out. Only the constructor of
-// the LV2 format reads it; the process is restored at once.
-class HomeHidden
+// The file a path names once every symbolic link in it is followed.
+juce::File realFile (const juce::File& f)
+{
+    char* real = ::realpath (f.getFullPathName().toRawUTF8(), nullptr);
+    if (real == nullptr)
+        return f;
+    const juce::File result (juce::String::fromUTF8 (real));
+    std::free (real);
+    return result;
+}
+
+// A home folder whose .lv2 holds only `bundle` (a link to it), or nothing
+// when no bundle is given. The framework reads the plug-in's files through
+// it as long as the plug-in lives, so the folders last until the process ends.
+juce::File standInHomeFor (const juce::File& bundle)
+{
+    static const struct Folders
+    {
+        juce::File root = juce::File::createTempFile ("lv2-homes");
+        Folders() { root.createDirectory(); }
+        ~Folders() { root.deleteRecursively (false); }
+    } folders;
+
+    const auto home = folders.root.getChildFile (juce::String::toHexString (bundle.getFullPathName().hashCode64()));
+    const auto lv2 = home.getChildFile (".lv2");
+    if (! lv2.createDirectory())
+        return {};
+    if (bundle != juce::File())
+    {
+        const auto link = lv2.getChildFile (bundle.getFileName());
+        if (! link.exists() && ! bundle.createSymbolicLink (link, false))
+            return {};
+    }
+    return home;
+}
+
+// While alive, $HOME names `home`. Only the constructor of the LV2 format
+// reads it; the process gets its own back at once.
+class HomeReplaced
 {
 public:
-    HomeHidden()
+    explicit HomeReplaced (const juce::File& home)
     {
-        if (const char* home = std::getenv ("HOME"))
-            saved = home;
-        if (empty.createDirectory())
-            setenv ("HOME", empty.getFullPathName().toRawUTF8(), 1);
+        if (const char* own = std::getenv ("HOME"))
+            saved = own;
+        if (home != juce::File())
+            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
 
-    ~HomeHidden()
+    ~HomeReplaced()
     {
         if (saved.isNotEmpty())
             setenv ("HOME", saved.toRawUTF8(), 1);
         else
             unsetenv ("HOME");
-        empty.deleteRecursively();
     }
 
 private:
     juce::String saved;
-    juce::File empty = juce::File::createTempFile ("home");
 };
 
 // The shared objects the process has loaded whose file is called `name`.
@@ -51,7 +84,7 @@ juce::StringArray loadedObjectsNamed (const juce::String& name)
                          {
                              const juce::File f (juce::String::fromUTF8 (info->dlpi_name));
                              if (f.getFileName() == s.name)
-                                 s.found.addIfNotAlreadyThere (f.getLinkedTarget().getFullPathName());
+                                 s.found.addIfNotAlreadyThere (realFile (f).getFullPathName());
                          }
                          return 0;
                      },
@@ -59,7 +92,6 @@ juce::StringArray loadedObjectsNamed (const juce::String& name)
     return search.found;
 }
 
-juce::File resolved (const juce::File& f) { return f.getLinkedTarget(); }
 } // namespace
 
 bool isPluginUri (const juce::String& text)
@@ -99,7 +131,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2Plugin (const juce::String& bu
     juce::File bundle;
     if (! isPluginUri (bundleOrUri))
     {
-        bundle = resolved (juce::File (bundleOrUri));
+        bundle = realFile (juce::File (bundleOrUri));
         if (! bundle.getChildFile ("manifest.ttl").existsAsFile())
         {
             error = "no LV2 bundle at " + bundleOrUri + " (a folder with a manifest.ttl)";
@@ -114,28 +146,28 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2Plugin (const juce::String& bu
     }
 
     // ~/.lv2 comes first in the search, as in every host: a bundle there is
-    // found there, and one elsewhere must not lose to a copy there.
-    const auto userFolder = resolved (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2"));
+    // found there. A bundle in a system folder is searched for without the
+    // user's plug-ins, where a copy in ~/.lv2 would win; any other bundle
+    // stands in for ~/.lv2 itself, so that it wins over installed copies.
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const bool inUserFolder = bundle.isAChildOf (realFile (home.getChildFile (".lv2")));
+    bool inSystemFolder = false;
+    for (const auto* folder : { "/usr/lib/lv2", "/usr/lib64/lv2", "/usr/local/lib/lv2", "/usr/local/lib64/lv2" })
+        inSystemFolder = inSystemFolder || bundle.getParentDirectory() == realFile (juce::File (folder));
+
     std::unique_ptr<juce::LV2PluginFormat> format;
-    if (bundle == juce::File() || bundle.isAChildOf (userFolder))
+    if (bundle == juce::File() || inUserFolder)
     {
         format = std::make_unique<juce::LV2PluginFormat>();
     }
     else
     {
-        const HomeHidden home;
+        const HomeReplaced standIn (standInHomeFor (inSystemFolder ? juce::File() : bundle));
         format = std::make_unique<juce::LV2PluginFormat>();
     }
 
     juce::OwnedArray<juce::PluginDescription> types;
     format->findAllTypesForFile (types, uri);
-    if (types.isEmpty() && bundle != juce::File())
-    {
-        // Not in a standard folder (which the check below tells from the
-        // given bundle): the bundle's own folder is searched.
-        format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
-        format->findAllTypesForFile (types, uri);
-    }
     if (types.isEmpty())
     {
         error = "no LV2 plug-in " + uri + (bundle == juce::File() ? juce::String (" is installed")
@@ -168,7 +200,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2Plugin (const juce::String& bu
 
         error = "the LV2 bundle " + bundle.getFullPathName() + " is hidden by another copy of " + uri
                 + (elsewhere.isEmpty() ? juce::String() : " at " + elsewhere.joinIntoString (", "))
-                + ", which hosts find first; remove that copy or name the plug-in by its URI";
+                + ", which hosts find first; remove that copy, or name the plug-in by its URI to run it";
         return {};
     }
     return instance;
