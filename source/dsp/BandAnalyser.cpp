@@ -1,5 +1,6 @@
 #include "dsp/BandAnalyser.h"
 
+#include "dsp/MachineFeatures.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -49,11 +50,6 @@ __attribute__ ((target ("avx2"))) void runAvx2 (const bandlanes::Arrays& arrays,
 {
     run<4> (arrays, x, n, out);
 }
-
-// Decided once, before the first block: the machine does not change under us.
-const bool hasAvx2 = __builtin_cpu_supports ("avx2");
-#else
-constexpr bool hasAvx2 = false;
 #endif
 } // namespace
 
@@ -65,7 +61,7 @@ bandlanes::Arrays BandAnalyser::lanes() noexcept
 void BandAnalyser::advance (const float* x, int n, float* out) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx2)
+    if (machine::hasAvx2)
         return runAvx2 (lanes(), x, n, out);
 #endif
     runPortable (lanes(), x, n, out);

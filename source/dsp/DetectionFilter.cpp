@@ -1,5 +1,6 @@
 #include "dsp/DetectionFilter.h"
 
+#include "dsp/MachineFeatures.h"
 #include "dsp/StaggeredSections.h"
 
 int DetectionFilter::setDetectionCutoffs (float lowCut, float highCut) noexcept
@@ -48,18 +49,13 @@ __attribute__ ((target ("avx2"))) void staggeredAvx2 (Biquad* s, float* io, int 
     NoSink sink;
     staggered::runAvx2 (s, io, n, sink);
 }
-
-// Decided once, before the first block: the machine does not change under us.
-const bool hasAvx2 = __builtin_cpu_supports ("avx2");
-#else
-const bool hasAvx2 = false;
 #endif
 } // namespace
 
 bool DetectionFilter::machineSupports (Path path) noexcept
 {
 #if defined(__SSE2__)
-    return path != Path::avx2 || hasAvx2;
+    return path != Path::avx2 || machine::hasAvx2;
 #else
     return path == Path::plain;
 #endif
@@ -67,7 +63,7 @@ bool DetectionFilter::machineSupports (Path path) noexcept
 
 void DetectionFilter::processChunk (float* io, int n) noexcept
 {
-    processChunkOn (hasAvx2 ? Path::avx2 : Path::sse2, io, n);
+    processChunkOn (machine::hasAvx2 ? Path::avx2 : Path::sse2, io, n);
 }
 
 void DetectionFilter::processChunkOn (Path path, float* io, int n) noexcept

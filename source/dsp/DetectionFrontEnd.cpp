@@ -1,5 +1,6 @@
 #include "dsp/DetectionFrontEnd.h"
 
+#include "dsp/MachineFeatures.h"
 #include "dsp/BandLanes.h"
 #include "dsp/StaggeredSections.h"
 
@@ -86,18 +87,13 @@ __attribute__ ((target ("avx2"))) void runAvx2 (const Job& job) noexcept
     staggered::runAvx2 (job.sections, job.io, job.n, sink);
     finish (job, sink);
 }
-
-// Decided once, before the first block: the machine does not change under us.
-const bool hasAvx2 = __builtin_cpu_supports ("avx2");
-#else
-const bool hasAvx2 = false;
 #endif
 } // namespace
 
 void DetectionFrontEnd::run (DetectionFilter& filter, BandAnalyser& bands, OnsetDetector& detector, float* io, int n,
                              double* bandsOut, float* envelopesOut) noexcept
 {
-    runOn (hasAvx2 ? Path::avx2 : Path::sse2, filter, bands, detector, io, n, bandsOut, envelopesOut);
+    runOn (machine::hasAvx2 ? Path::avx2 : Path::sse2, filter, bands, detector, io, n, bandsOut, envelopesOut);
 }
 
 void DetectionFrontEnd::runOn (Path path, DetectionFilter& filter, BandAnalyser& bands, OnsetDetector& detector,

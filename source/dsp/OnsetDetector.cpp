@@ -1,5 +1,6 @@
 #include "dsp/OnsetDetector.h"
 
+#include "dsp/MachineFeatures.h"
 #include <algorithm>
 #include <cmath>
 
@@ -153,18 +154,13 @@ __attribute__ ((target ("avx2"))) int quietAvx2 (OnsetDetector& d, const float* 
 {
     return quiet<worked> (d, x, envelopes, n, s, quietPeak);
 }
-
-// Decided once, before the first block: the machine does not change under us.
-const bool hasAvx2 = __builtin_cpu_supports ("avx2");
-#else
-constexpr bool hasAvx2 = false;
 #endif
 } // namespace
 
 int OnsetDetector::processQuiet (const float* x, int n, const OnsetSettings& settings, float& quietPeak) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx2)
+    if (machine::hasAvx2)
         return quietAvx2<false> (*this, x, nullptr, n, settings, quietPeak);
 #endif
     return quiet<false> (*this, x, nullptr, n, settings, quietPeak);
@@ -180,7 +176,7 @@ int OnsetDetector::processQuietWithEnvelopes (const float* x, const float* envel
                                               const OnsetSettings& settings, float& quietPeak) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx2)
+    if (machine::hasAvx2)
         return quietAvx2<true> (*this, x, envelopes, n, settings, quietPeak);
 #endif
     return quiet<true> (*this, x, envelopes, n, settings, quietPeak);

@@ -1,6 +1,7 @@
 #include "dsp/VoiceEngine.h"
 
 #include "dsp/BlockSnapshot.h"
+#include "dsp/MachineFeatures.h"
 
 #include <cmath>
 
@@ -16,8 +17,6 @@ bool VoiceEngine::vectorCodeAllowed = true;
 namespace
 {
 #if TOLVANE_X86
-const bool hasAvx2 = __builtin_cpu_supports ("avx2");
-
 __attribute__ ((target ("avx2"), always_inline)) inline __m128 hermitePointsX4 (__m128 xm1, __m128 x0, __m128 x1, __m128 x2,
                                                                                __m128 f) noexcept
 {
@@ -254,7 +253,7 @@ void VoiceEngine::renderVoiceAdding (int v, float* outL, float* outR, int n) noe
         const float g = voice.gain;
         const double interiorEnd = (double) (length - 3);
 #if TOLVANE_X86
-        if (vectorCodeAllowed && hasAvx2 && position >= 1.0)
+        if (vectorCodeAllowed && machine::hasAvx2 && position >= 1.0)
             k = renderInteriorAvx2 (left, right, length, mono, position, rate, interiorEnd, g, outL, outR, k, n);
 #endif
         for (; k < n && position >= 1.0 && position < interiorEnd; ++k)

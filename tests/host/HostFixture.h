@@ -14,6 +14,19 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (double rate =
     return p;
 }
 
+// Puts a learned fingerprint (12 band values, comma-separated) into the
+// plug-in's state, as a project that was saved after learning holds it.
+inline bool giveFingerprint (juce::AudioProcessor& plugin, const char* values, int hits)
+{
+    auto xml = tolvane::host::readPluginStateXml (plugin);
+    if (xml == nullptr)
+        return false;
+    auto* fp = xml->createNewChildElement ("TRIGGER_FINGERPRINT");
+    fp->setAttribute ("values", values);
+    fp->setAttribute ("hits", hits);
+    return tolvane::host::writePluginStateXml (plugin, *xml);
+}
+
 // Note-ons as "sample:velocity" pairs, for a failure message.
 inline juce::String listedNotes (const std::vector<tolvane::host::NoteOnRecord>& notes)
 {

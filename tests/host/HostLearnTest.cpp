@@ -105,12 +105,7 @@ TEST (HostLearn, ASavedProjectWithMatchSetByHandRestoresThatMatch)
         auto plugin = loadBuiltPlugin (rate, 512);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (rate, 512);
-        auto xml = readPluginStateXml (*plugin);
-        ASSERT_NE (xml, nullptr);
-        auto* fp = xml->createNewChildElement ("TRIGGER_FINGERPRINT");
-        fp->setAttribute ("values", "0.45,0.52,0.41,0.30,0.25,0.22,0.18,0.15,0.12,0.10,0.08,0.05");
-        fp->setAttribute ("hits", 24);
-        ASSERT_TRUE (writePluginStateXml (*plugin, *xml));
+        ASSERT_TRUE (giveFingerprint (*plugin, "0.45,0.52,0.41,0.30,0.25,0.22,0.18,0.15,0.12,0.10,0.08,0.05", 24));
         juce::String error;
         ASSERT_TRUE (setParameterFromText (*plugin, "match", "0.62", error)) << error;
         ASSERT_TRUE (setParameterFromText (*plugin, "fingerprint", "On", error)) << error;

@@ -159,12 +159,7 @@ void rendersMatchTheRecordedDigests (const juce::String& bundleOrUri)
 
         if (s.fingerprint)
         {
-            auto xml = readPluginStateXml (*plugin);
-            ASSERT_NE (xml, nullptr);
-            auto* fp = xml->createNewChildElement ("TRIGGER_FINGERPRINT");
-            fp->setAttribute ("values", "0.450000,0.520000,0.410000,0.300000,0.250000,0.220000,0.180000,0.150000,0.120000,0.100000,0.080000,0.050000");
-            fp->setAttribute ("hits", 24);
-            ASSERT_TRUE (writePluginStateXml (*plugin, *xml));
+            ASSERT_TRUE (giveFingerprint (*plugin, "0.450000,0.520000,0.410000,0.300000,0.250000,0.220000,0.180000,0.150000,0.120000,0.100000,0.080000,0.050000", 24));
         }
         if (s.samples)
         {
