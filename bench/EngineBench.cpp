@@ -42,18 +42,18 @@ void setParam (TolvaneTriggerProcessor& p, const char* id, float plain)
     param->setValueNotifyingHost (param->convertTo0to1 (plain));
 }
 
-void runSeconds (benchmark::State& state, TolvaneTriggerProcessor& proc, int blockSize = ::blockSize)
+void runSeconds (benchmark::State& state, TolvaneTriggerProcessor& proc, int framesPerBlock = ::blockSize)
 {
     const auto audio = drumSecond();
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, framesPerBlock);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
     for (auto _ : state)
     {
-        for (int pos = 0; pos < audio.getNumSamples(); pos += blockSize)
+        for (int pos = 0; pos < audio.getNumSamples(); pos += framesPerBlock)
         {
-            const int n = std::min (blockSize, audio.getNumSamples() - pos);
+            const int n = std::min (framesPerBlock, audio.getNumSamples() - pos);
             block.setSize (2, n, false, false, true);
             block.copyFrom (0, 0, audio, 0, pos, n);
             block.copyFrom (1, 0, audio, 1, pos, n);

@@ -6,7 +6,10 @@ source "$root/scripts/lib/stages.sh"
 started=$SECONDS
 
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$root/build"
+# Warnings in the project's own code are errors in every build of the test
+# command, so that none comes back unseen.
+export TOLVANE_CMAKE_WERROR="-DTOLVANE_WERROR=ON"
+bash "$root/scripts/build.sh" "$root/build" $TOLVANE_CMAKE_WERROR
 
 # Every test binary names the tests it skipped here (see tests/common/TestMain.cpp).
 export TOLVANE_SKIP_LOG="$root/build/skipped-tests.txt"
@@ -21,7 +24,10 @@ stage() {
     if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name FAILED"; fi
 }
 
+# Each suite names the tests it ran here; the sanitizer stage checks it ran them all.
+rm -f "$root/build/ran-tests.txt"
 stage "unit, processor, host and renderer tests" \
+    env TOLVANE_RAN_LOG="$root/build/ran-tests.txt" \
     bash -c "cd '$root/build' && ctest --output-on-failure --no-tests=error --timeout 900"
 stage "sanitizers and fuzzing" bash "$root/scripts/sanitizers.sh"
 stage "Debian package" bash "$root/scripts/check-package.sh" "$root/build"

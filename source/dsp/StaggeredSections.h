@@ -67,6 +67,12 @@ __attribute__ ((always_inline)) inline void runPlain (Biquad* s, float* io, int 
 }
 
 #if defined(__SSE2__)
+// The lanes are templates over the intrinsic vector types; gcc notes that
+// their alignment and aliasing attributes do not follow them into a template
+// argument. The members keep the vector type's own 16- or 32-byte alignment,
+// and nothing here reads a lane through another type, so the note is moot.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wignored-attributes"
 // Section k as lane k of the vectors: coefficients in c0 … d2, states in z1, z2.
 template <typename Vec>
 struct Lanes
@@ -259,5 +265,7 @@ __attribute__ ((always_inline, target ("avx2"))) inline void runAvx2 (Biquad* s,
 
     storeStates (s, l.z1, l.z2);
 }
+
+#pragma GCC diagnostic pop
 #endif
 } // namespace staggered

@@ -227,7 +227,9 @@ protected:
                 ASSERT_NE (label, nullptr);
                 // Status labels without a text in the table are written by the refresh.
                 if (row.text.isNotEmpty())
+                {
                     EXPECT_EQ (label->getText(), row.text);
+                }
                 break;
             }
             case Kind::textField:

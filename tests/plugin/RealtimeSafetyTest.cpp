@@ -138,7 +138,9 @@ TEST (RealtimeSafety, CounterSeesEveryWayOfAllocating)
         const juce::ScopedLock sl (lock);
     }
     if (alloccount::Scope::countsLocks())
+    {
         EXPECT_EQ (scope.counts().blockingLocks, 1);
+    }
 }
 
 TEST (RealtimeSafety, FullScenarioNeitherAllocatesFreesNorBlocks)
@@ -220,7 +222,9 @@ TEST (RealtimeSafety, FullScenarioNeitherAllocatesFreesNorBlocks)
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (frees, 0);
     if (alloccount::Scope::countsLocks())
+    {
         EXPECT_EQ (locks, 0);
+    }
 }
 
 TEST (RealtimeSafety, ManyNotesPendingOnDifferentKeysNeitherAllocateNorFree)
@@ -268,5 +272,7 @@ TEST (RealtimeSafety, ManyNotesPendingOnDifferentKeysNeitherAllocateNorFree)
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (frees, 0);
     if (alloccount::Scope::countsLocks())
+    {
         EXPECT_EQ (locks, 0);
+    }
 }
