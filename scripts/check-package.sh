@@ -8,7 +8,18 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The package is removed on every way out once this script has installed it:
+# a failed render must not leave it behind to poison the next run.
+installed_here=0
+cleanup() {
+    if [ "$installed_here" -eq 1 ] && dpkg-query -W -f='${Status}' tolvane-trigger 2>/dev/null | grep -q "install ok installed"; then
+        dpkg -r tolvane-trigger >/dev/null 2>&1 || echo "FAILED: could not remove tolvane-trigger"
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 deb=$(bash "$root/scripts/package.sh" "$build" "$work" | tail -n 1)
 echo "package: $deb"
@@ -55,6 +66,7 @@ if [ "$(id -u)" -eq 0 ]; then
         echo "FAILED: tolvane-trigger is already installed here; not replacing it"
         fail=1
     else
+        installed_here=1
         dpkg -i "$deb" >/dev/null
         files=$(dpkg -L tolvane-trigger | grep -v '^/\.$')
         render /usr/bin/tolvane-render "/usr/lib/vst3/Tolvane Trigger.vst3" "$work/installed-vst3.txt"
@@ -70,6 +82,7 @@ if [ "$(id -u)" -eq 0 ]; then
         check env TOLVANE_LV2_BUNDLE="/usr/lib/lv2/Tolvane Trigger.lv2" "$lilv_host" --gtest_brief=1
         man -w tolvane-render >/dev/null 2>&1 || check zcat /usr/share/man/man1/tolvane-render.1.gz >/dev/null
         dpkg -r tolvane-trigger >/dev/null
+        installed_here=0
         left=0
         while IFS= read -r f; do
             case "$f" in
@@ -82,7 +95,14 @@ if [ "$(id -u)" -eq 0 ]; then
         echo "installed, run through /usr/lib/vst3 and /usr/lib/lv2, removed: nothing left"
     fi
 else
-    echo "not root: the install check is left out"
+    # A check that could not run is named, never passed over: the test
+    # command fails on a skip it does not allow.
+    echo "not root: the install, run and removal of the package cannot be checked"
+    if [ -n "${TOLVANE_SKIP_LOG:-}" ]; then
+        echo "Package.InstallRunRemove" >>"$TOLVANE_SKIP_LOG"
+    else
+        fail=1
+    fi
 fi
 
 [ "$fail" -eq 0 ] && echo "package checks passed"

@@ -53,7 +53,28 @@ build() {
 }
 
 asan_tests() {
-    (cd "$root/build-asan" && ctest --output-on-failure --no-tests=error --timeout 1800)
+    rm -f "$root/build-asan/ran-tests.txt"
+    (cd "$root/build-asan" && TOLVANE_RAN_LOG="$root/build-asan/ran-tests.txt" \
+        ctest --output-on-failure --no-tests=error --timeout 1800)
+}
+
+# Every test the release stage ran must have run here too: a test compiled out
+# of the instrumented build (as the LV2 paths once were) fails the stage.
+asan_covers_release() {
+    local release="$root/build" asan="$root/build-asan" missing
+    if [ ! -s "$release/ran-tests.txt" ]; then
+        echo "no list of the release stage's tests ($release/ran-tests.txt): run the release stage first"
+        return 1
+    fi
+    missing=$(comm -23 <(sort -u "$release/ran-tests.txt") <(sort -u "$asan/ran-tests.txt" 2>/dev/null))
+    missing+=$(comm -23 <(cd "$release" && ctest -N | sed -nE 's/^ *Test +#[0-9]+: //p' | sort -u) \
+                        <(cd "$asan" && ctest -N | sed -nE 's/^ *Test +#[0-9]+: //p' | sort -u))
+    if [ -n "$missing" ]; then
+        echo "tests the release stage ran and this stage did not:"
+        echo "$missing" | sed 's/^/  /'
+        return 1
+    fi
+    echo "every one of the release stage's $(sort -u "$release/ran-tests.txt" | wc -l) tests ran here too"
 }
 
 # libFuzzer stops at -max_total_time whatever the run count: a slow machine
@@ -101,22 +122,27 @@ tsan_tests() {
     return $ok
 }
 
-if build "$root/build-asan" -- -DTOLVANE_SANITIZER=address -DTOLVANE_BUILD_BENCH=OFF; then
+# The framework's LV2 helper (built instrumented here) writes the bundle's
+# Turtle files at build time; it leaves the plug-in's singletons to the exit.
+if ASAN_OPTIONS="${ASAN_OPTIONS}:detect_leaks=0" build "$root/build-asan" -- \
+    -DTOLVANE_SANITIZER=address -DTOLVANE_BUILD_BENCH=OFF ${TOLVANE_CMAKE_WERROR:-}; then
     step "AddressSanitizer + UndefinedBehaviorSanitizer, leaks included: every test" asan_tests
+    step "the sanitizer stage ran every test of the release stage" asan_covers_release
 else
     failures+=("AddressSanitizer build")
 fi
 
 if build "$root/build-fuzz" tolvane_fuzz_State tolvane_fuzz_SampleFile tolvane_fuzz_SampleSet -- \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DTOLVANE_SANITIZER=address-only -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF; then
+    -DTOLVANE_SANITIZER=address-only -DTOLVANE_FUZZ=ON -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF \
+    ${TOLVANE_CMAKE_WERROR:-}; then
     step "fuzzing, seed ${fuzz_seed}" fuzz_all
 else
     failures+=("fuzzing build")
 fi
 
 if build "$root/build-tsan" tolvane_processor_tests tolvane_unit_tests tolvane_host_tests -- \
-    -DTOLVANE_SANITIZER=thread -DTOLVANE_BUILD_BENCH=OFF; then
+    -DTOLVANE_SANITIZER=thread -DTOLVANE_BUILD_BENCH=OFF ${TOLVANE_CMAKE_WERROR:-}; then
     step "ThreadSanitizer: tests with threads" tsan_tests
 else
     failures+=("ThreadSanitizer build")
