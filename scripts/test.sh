@@ -5,8 +5,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/lib/stages.sh"
 started=$SECONDS
 
-bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$root/build"
+bash "$root/scripts/setup.sh" test
+# On: the run command may have configured the same folder without them.
+bash "$root/scripts/build.sh" "$root/build" -DTOLVANE_BUILD_TESTS=ON -DTOLVANE_BUILD_BENCH=ON
 
 # Every test binary names the tests it skipped here (see tests/common/TestMain.cpp).
 export TOLVANE_SKIP_LOG="$root/build/skipped-tests.txt"
@@ -24,6 +25,7 @@ stage() {
 stage "unit, processor, host and renderer tests" \
     bash -c "cd '$root/build' && ctest --output-on-failure --no-tests=error --timeout 900"
 stage "sanitizers and fuzzing" bash "$root/scripts/sanitizers.sh"
+stage "the first-steps guide in Ardour" bash "$root/scripts/check-ardour.sh" "$root/build"
 stage "Debian package" bash "$root/scripts/check-package.sh" "$root/build"
 stage "no test skipped without a reason" check_skips "$root"
 
