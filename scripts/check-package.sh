@@ -78,6 +78,12 @@ if [ "$(id -u)" -eq 0 ]; then
         mkdir -p "$work/home"
         HOME="$work/home" render /usr/bin/tolvane-render "https://www.tolvane.com/plugins/trigger" "$work/installed-uri.txt"
         check cmp -s "$work/tree.txt" "$work/installed-uri.txt"
+        # As the README's examples run it after `apt install` alone: no
+        # --plugin, no copy in the home folder, the renderer away from any
+        # build tree.
+        env -u TOLVANE_VST3 HOME="$work/home" /usr/bin/tolvane-render --in "$work/track.wav" \
+            --events "$work/installed-default.txt" threshold=-24 >/dev/null
+        check cmp -s "$work/tree.txt" "$work/installed-default.txt"
         check test -x /usr/bin/tolvane-render
         check env TOLVANE_LV2_BUNDLE="/usr/lib/lv2/Tolvane Trigger.lv2" "$lilv_host" --gtest_brief=1
         man -w tolvane-render >/dev/null 2>&1 || check zcat /usr/share/man/man1/tolvane-render.1.gz >/dev/null
@@ -92,7 +98,14 @@ if [ "$(id -u)" -eq 0 ]; then
             esac
         done <<<"$files"
         check test "$left" -eq 0
-        echo "installed, run through /usr/lib/vst3 and /usr/lib/lv2, removed: nothing left"
+        # Once removed, a renderer that finds no copy says where it looked.
+        if env -u TOLVANE_VST3 HOME="$work/home" "$unpacked/usr/bin/tolvane-render" --in "$work/track.wav" \
+               >"$work/none.txt" 2>&1; then
+            echo "FAILED: the renderer ran with no plug-in installed"; fail=1
+        else
+            check grep -q "not installed where it was looked for" "$work/none.txt"
+        fi
+        echo "installed, run through /usr/lib/vst3 and /usr/lib/lv2 and without --plugin, removed: nothing left"
     fi
 else
     # A check that could not run is named, never passed over: the test

@@ -13,7 +13,12 @@ out="${2:-$root/out}"
 version=$(sed -n 's/^project(TolvaneTrigger VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
 
-TOLVANE_TARGETS="TolvaneTrigger_VST3 TolvaneTrigger_LV2 tolvane-render" bash "$root/scripts/build.sh" "$build" >&2
+# A new build folder is configured without the tests, whose packages the
+# package's set-up does not install; one the test command made keeps them.
+config=()
+[ -f "$build/CMakeCache.txt" ] || config=(-DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF)
+TOLVANE_TARGETS="TolvaneTrigger_VST3 TolvaneTrigger_LV2 tolvane-render" \
+    bash "$root/scripts/build.sh" "$build" "${config[@]}" >&2
 
 artefacts="$build/TolvaneTrigger_artefacts/Release"
 stage=$(mktemp -d)

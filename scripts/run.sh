@@ -5,11 +5,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" run
 # Only what this command runs: the plug-in, the renderer and the demo maker.
-# The tests and benchmarks are built by the test command.
+# The tests and benchmarks, and the packages they need, belong to the test
+# command.
 TOLVANE_TARGETS="TolvaneTrigger_VST3 TolvaneTrigger_LV2 tolvane-render tolvane-make-demo" \
-    bash "$root/scripts/build.sh" "$root/build"
+    bash "$root/scripts/build.sh" "$root/build" -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF
 
 bundle="$root/build/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3"
 mkdir -p "$HOME/.vst3"

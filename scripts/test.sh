@@ -5,11 +5,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/lib/stages.sh"
 started=$SECONDS
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" test
 # Warnings in the project's own code are errors in every build of the test
-# command, so that none comes back unseen.
+# command, so that none comes back unseen. Tests and benchmarks on: the run
+# command may have configured the same folder without them.
 export TOLVANE_CMAKE_WERROR="-DTOLVANE_WERROR=ON"
-bash "$root/scripts/build.sh" "$root/build" $TOLVANE_CMAKE_WERROR
+bash "$root/scripts/build.sh" "$root/build" -DTOLVANE_BUILD_TESTS=ON -DTOLVANE_BUILD_BENCH=ON $TOLVANE_CMAKE_WERROR
 
 # Every test binary names the tests it skipped here (see tests/common/TestMain.cpp).
 export TOLVANE_SKIP_LOG="$root/build/skipped-tests.txt"
@@ -30,6 +31,7 @@ stage "unit, processor, host and renderer tests" \
     env TOLVANE_RAN_LOG="$root/build/ran-tests.txt" \
     bash -c "cd '$root/build' && ctest --output-on-failure --no-tests=error --timeout 900"
 stage "sanitizers and fuzzing" bash "$root/scripts/sanitizers.sh"
+stage "the first-steps guide in Ardour" bash "$root/scripts/check-ardour.sh" "$root/build"
 stage "Debian package" bash "$root/scripts/check-package.sh" "$root/build"
 stage "no test skipped without a reason" check_skips "$root"
 

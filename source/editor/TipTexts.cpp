@@ -164,9 +164,10 @@ constexpr TipRow rows[] = {
 
     { TipKey::fingerprintWindow,
       "Fingerprint window, 4 to 30 ms: how much of the hit after the attack is analysed. If you change it, learn the "
-      "fingerprint again. With Align Original the latency equals this window.",
+      "fingerprint again. With Reject Bleed and Align Original on, the latency is the longer of this window and Scan.",
       "Ventana de la huella, 4 a 30 ms: cuánto del golpe, después del ataque, se analiza. Si la cambiás, volvé a "
-      "aprender la huella. Con Alinear original la latencia es igual a esta ventana." },
+      "aprender la huella. Con Rechazar bleed y Alinear original encendidos, la latencia es la más larga entre esta "
+      "ventana y Scan." },
 
     { TipKey::fingerprintView,
       "Fingerprint: the learned sound of the hit as 12 bars from 90 Hz to 11 kHz, with a light tick per band for the "
@@ -272,12 +273,13 @@ constexpr TipRow rows[] = {
       "el comienzo de la muestra (las grabadas traen 3 ms de pre-roll: probá -3)." },
 
     { TipKey::alignOriginal,
-      "Align Original: delays the original audio by the analysis window and reports that delay to the host as "
-      "latency, so that audio, samples and MIDI line up at the attack. Without it, notes and samples come a few ms "
-      "late.",
-      "Alinear original: retrasa el audio original lo que dura la ventana de análisis y se lo informa al host como "
-      "latencia, así el audio, las muestras y el MIDI quedan alineados en el ataque. Sin esto, las notas y las "
-      "muestras llegan unos ms tarde." },
+      "Align Original: delays the original audio by the analysis window (Scan, or with Reject Bleed on the longer of "
+      "Scan and the fingerprint window) and reports that delay to the host as latency, so that audio, samples and MIDI "
+      "line up at the attack. Without it, notes and samples come a few ms late.",
+      "Alinear original: retrasa el audio original lo que dura la ventana de análisis (Scan o, con Rechazar bleed "
+      "encendido, la más larga entre Scan y la ventana de la huella) y se lo informa al host como latencia, así el "
+      "audio, las muestras y el MIDI quedan alineados en el ataque. Sin esto, las notas y las muestras llegan unos ms "
+      "tarde." },
 
     { TipKey::cutPrevious,
       "Cut Previous: each new hit fades out the samples still ringing, in 4 ms, as its own starts. Good for long "

@@ -45,9 +45,10 @@ const QuotedRow quotedRows[] = {
       "Cierra sola a los 24 y deja Parecido mínimo justo debajo del golpe aprendido menos parecido." },
     { TipKey::fingerprintWindow,
       "Fingerprint window, 4 to 30 ms: how much of the hit after the attack is analysed. If you change it, learn the "
-      "fingerprint again. With Align Original the latency equals this window.",
+      "fingerprint again. With Reject Bleed and Align Original on, the latency is the longer of this window and Scan.",
       "Ventana de la huella, 4 a 30 ms: cuánto del golpe, después del ataque, se analiza. Si la cambiás, volvé a "
-      "aprender la huella. Con Alinear original la latencia es igual a esta ventana." },
+      "aprender la huella. Con Rechazar bleed y Alinear original encendidos, la latencia es la más larga entre esta "
+      "ventana y Scan." },
     { TipKey::sampleOffset,
       "Offset, -10 to +10 ms: moves the samples against the original. Positive = later. Negative = skips the start of "
       "the sample (recorded ones carry 3 ms of pre-roll: try -3).",

@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include "BundleSearch.h"
 #include "Lv2Loading.h"
 #include "Lv2StateText.h"
 
@@ -31,18 +32,7 @@ double monotonicSeconds()
 
 juce::File defaultBundle()
 {
-    if (auto env = juce::SystemStats::getEnvironmentVariable ("TOLVANE_VST3", {}); env.isNotEmpty())
-        return juce::File (env);
-
-   #ifdef TOLVANE_BUILT_VST3
-    const juce::File built (TOLVANE_BUILT_VST3);
-    if (built.isDirectory())
-        return built;
-   #endif
-
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".vst3")
-        .getChildFile ("Tolvane Trigger.vst3");
+    return firstBundle (bundlePlacesOfThisProcess());
 }
 
 namespace
@@ -57,6 +47,12 @@ bool isLv2 (const juce::String& bundleOrUri)
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundleOrUri, double sampleRate, int blockSize,
                                                        juce::String& error)
 {
+    if (bundleOrUri.isEmpty())
+    {
+        error = noBundleMessage (bundlePlacesOfThisProcess());
+        return {};
+    }
+
     if (isLv2 (bundleOrUri))
         return loadLv2Plugin (bundleOrUri, sampleRate, blockSize, error);
 

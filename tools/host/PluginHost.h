@@ -42,6 +42,8 @@ struct RenderResult
     int latencySamples = 0;
 };
 
+// The plug-in a run uses when none is named: see BundleSearch.h. An empty
+// File when none is installed; loadPlugin then says where it looked.
 juce::File defaultBundle();
 
 // Loads a plug-in as a DAW would: from a .vst3 bundle, a .lv2 bundle, or the

@@ -1,0 +1,68 @@
+#include "BundleSearch.h"
+
+namespace tolvane::host
+{
+namespace
+{
+const char* const vst3Name = "Tolvane Trigger.vst3";
+const char* const lv2Name = "Tolvane Trigger.lv2";
+} // namespace
+
+juce::Array<juce::File> bundleCandidates (const BundlePlaces& places)
+{
+    juce::Array<juce::File> candidates;
+    if (places.vst3FromEnvironment.isNotEmpty())
+        candidates.add (juce::File (places.vst3FromEnvironment));
+    if (places.builtVst3 != juce::File())
+        candidates.add (places.builtVst3);
+
+    // The folders the VST3 and LV2 formats define on Linux, in the order hosts
+    // search them: a copy in the user's home wins over the system's, so that
+    // the run command's build is the one tried after a package was installed.
+    candidates.add (places.home.getChildFile (".vst3").getChildFile (vst3Name));
+    candidates.add (juce::File ("/usr/lib/vst3").getChildFile (vst3Name));
+    candidates.add (juce::File ("/usr/local/lib/vst3").getChildFile (vst3Name));
+    candidates.add (places.home.getChildFile (".lv2").getChildFile (lv2Name));
+    candidates.add (juce::File ("/usr/local/lib/lv2").getChildFile (lv2Name));
+    candidates.add (juce::File ("/usr/lib/lv2").getChildFile (lv2Name));
+    return candidates;
+}
+
+juce::File firstBundle (const BundlePlaces& places)
+{
+    // A bundle named in the environment is the user's explicit choice: a wrong
+    // one is reported by the load, not passed over for another copy.
+    if (places.vst3FromEnvironment.isNotEmpty())
+        return juce::File (places.vst3FromEnvironment);
+
+    for (const auto& candidate : bundleCandidates (places))
+        if (candidate.isDirectory())
+            return candidate;
+    return {};
+}
+
+BundlePlaces bundlePlacesOfThisProcess()
+{
+    BundlePlaces places;
+    places.vst3FromEnvironment = juce::SystemStats::getEnvironmentVariable ("TOLVANE_VST3", {});
+    places.home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+   #if defined(TOLVANE_BUILT_VST3) && defined(TOLVANE_BUILD_TREE)
+    // A renderer installed elsewhere (the package's) must not run whatever a
+    // build tree on the same machine happens to hold.
+    const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    if (executable.isAChildOf (juce::File (TOLVANE_BUILD_TREE)))
+        places.builtVst3 = juce::File (TOLVANE_BUILT_VST3);
+   #endif
+    return places;
+}
+
+juce::String noBundleMessage (const BundlePlaces& places)
+{
+    juce::StringArray looked;
+    for (const auto& candidate : bundleCandidates (places))
+        looked.add (candidate.getFullPathName());
+    return "Tolvane Trigger is not installed where it was looked for (" + looked.joinIntoString (", ")
+           + "): install it (bash scripts/run.sh, or the Debian package) or name it with --plugin";
+}
+} // namespace tolvane::host

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where the renderer finds the plug-in when it is not told (--plugin): where
+// the run command and the Debian package put it, so that the examples of the
+// README work after either of them alone.
+namespace tolvane::host
+{
+struct BundlePlaces
+{
+    juce::String vst3FromEnvironment; // $TOLVANE_VST3, taken as given even when it names nothing
+    juce::File builtVst3;             // the build tree's bundle, only when the renderer runs from that tree
+    juce::File home;
+};
+
+// In the order they are tried: $TOLVANE_VST3, the build tree, then the
+// standard VST3 folders (the user's before the system's), then the standard
+// LV2 folders (the same).
+juce::Array<juce::File> bundleCandidates (const BundlePlaces&);
+
+// The first candidate that is a folder, or $TOLVANE_VST3 when it is set; an
+// empty File when none is there.
+juce::File firstBundle (const BundlePlaces&);
+
+// The places of this process: its environment, its home, and whether its
+// executable lies in the build tree it was built in.
+BundlePlaces bundlePlacesOfThisProcess();
+
+// What a user reads when nothing was found.
+juce::String noBundleMessage (const BundlePlaces&);
+} // namespace tolvane::host
