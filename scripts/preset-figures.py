@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""scripts/preset-figures.py [BUILD_DIR] [--only NAME] [param=value ...]
+"""scripts/preset-figures.py [BUILD_DIR] [--only NAME] [--sweep PARAM=FROM:TO:STEP] [param=value ...]
 
 The measurement behind each factory preset (docs/presets.md): every detection
 preset's .vstpreset, as the build wrote it, through the built VST3 bundle on
@@ -8,7 +8,8 @@ from the rest of the kit). For each track: the hits of the track's own drum
 found within 2 ms of where they start (a note's hit starts the analysis
 window, the Scan, before its note-on), and the false notes (notes with no hit
 within 2 ms: bleed, doubles). Snare tracks count backbeats and ghost notes
-apart. param=value settings go on top of the preset (for trying values).
+apart. param=value settings go on top of the preset, and --sweep runs one
+parameter over a range on top of it: how the presets' values were chosen.
 """
 import os, re, subprocess, sys, tempfile
 
@@ -19,6 +20,14 @@ only = None
 if "--only" in args:
     at = args.index("--only")
     only = args[at + 1]
+    del args[at:at + 2]
+sweep = None
+if "--sweep" in args:
+    at = args.index("--sweep")
+    name, span = args[at + 1].split("=")
+    lo, hi, step = (float(x) for x in span.split(":"))
+    count = int(round((hi - lo) / step)) + 1
+    sweep = (name, [round(lo + k * step, 4) for k in range(count)])
     del args[at:at + 2]
 extra = args
 
@@ -105,8 +114,11 @@ def measure(preset, kind):
     return "%-24s %-6s %s, false notes %d" % (preset, kind, found, false)
 
 
+base = list(extra)
 for name, kinds in tuned_on:
     if only and name != only:
         continue
-    for kind in kinds:
-        print(measure(name, kind))
+    for value in (sweep[1] if sweep else [None]):
+        extra = base + ([sweep[0] + "=" + str(value)] if sweep else [])
+        for kind in kinds:
+            print(("%s=%-8s " % (sweep[0], value) if sweep else "") + measure(name, kind))

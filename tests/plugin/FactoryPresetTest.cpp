@@ -45,7 +45,7 @@ TEST (FactoryPresets, ApplyingOneKeepsTheLearnedFingerprintAndTheUsersSlots)
         proc.setSlotGainDb (0, -3.0f);
         proc.setSlotVelocityRange (7, 60, 70);
 
-        const auto component = vst3ComponentState (presetPluginState (preset, kit));
+        const auto component = vst3ComponentState (presetPluginState (preset, kit.getFullPathName()));
         const auto state = pluginStateOfComponentState (component);
         proc.setStateInformation (state.getData(), (int) state.getSize());
         proc.handleUpdateNowIfNeeded(); // the slots named by the preset start loading
@@ -80,7 +80,7 @@ TEST (FactoryPresets, ApplyingOneKeepsTheLearnedFingerprintAndTheUsersSlots)
 TEST (FactoryPresets, ComponentStateWrapsThePluginStateExactly)
 {
     const auto preset = allPresets().front();
-    const auto state = presetPluginState (preset, juce::File ("/kit"));
+    const auto state = presetPluginState (preset, "/kit");
     const auto component = vst3ComponentState (state);
     EXPECT_GT (component.getSize(), state.getSize());
     EXPECT_EQ (pluginStateOfComponentState (component), state);

@@ -16,7 +16,8 @@ namespace
 const char* const usage =
     "usage: tolvane-make-presets [--kit DIR] [--kit-path DIR] [--vst3 DIR] [--lv2-bundle DIR --lv2-uri URI]\n"
     "  --kit DIR         write the starter kit's WAV files into DIR\n"
-    "  --kit-path DIR    the kit folder the \"+ samples\" presets name (default: the --kit DIR)\n"
+    "  --kit-path DIR    the kit folder the \"+ samples\" presets name (default: the --kit DIR);\n"
+    "                    a Windows path (C:\\ProgramData\\...) is written as it is given\n"
     "  --vst3 DIR        write every preset as DIR/NAME.vstpreset\n"
     "  --lv2-bundle DIR  write the presets into this LV2 bundle (presets.ttl, listed in manifest.ttl)\n"
     "  --lv2-uri URI     the plug-in's LV2 URI\n";
@@ -25,8 +26,8 @@ const char* const usage =
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
-    juce::File kit, kitPath, vst3, lv2;
-    juce::String uri;
+    juce::File kit, vst3, lv2;
+    juce::String uri, kitPath;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -39,7 +40,13 @@ int main (int argc, char** argv)
         if (arg == "--kit")
             kit = value;
         else if (arg == "--kit-path")
-            kitPath = value;
+        {
+            // A folder on the machine the presets are for, which may be
+            // Windows when they are made here for the Windows build.
+            const juce::String text (argv[i]);
+            const bool windows = (text.length() > 2 && text[1] == ':') || text.startsWith ("\\\\");
+            kitPath = windows ? text : value.getFullPathName();
+        }
         else if (arg == "--vst3")
             vst3 = value;
         else if (arg == "--lv2-bundle")
@@ -52,9 +59,9 @@ int main (int argc, char** argv)
             return 2;
         }
     }
-    if (kitPath == juce::File())
-        kitPath = kit;
-    if ((vst3 != juce::File() || lv2 != juce::File()) && kitPath == juce::File())
+    if (kitPath.isEmpty() && kit != juce::File())
+        kitPath = kit.getFullPathName();
+    if ((vst3 != juce::File() || lv2 != juce::File()) && kitPath.isEmpty())
     {
         std::cerr << "tolvane-make-presets: the presets need the kit's folder (--kit or --kit-path)\n" << usage;
         return 2;

@@ -16,7 +16,13 @@ juce::String fourCharacters (const void* data) { return juce::String (static_cas
 int64_t readInt64 (const char* at) { return (int64_t) juce::ByteOrder::littleEndianInt64 (at); }
 }
 
-juce::MemoryBlock presetPluginState (const PresetEntry& preset, const juce::File& kitFolder)
+juce::String kitFilePath (const juce::String& kitFolder, const std::string& fileName)
+{
+    const auto separator = kitFolder.containsChar ('\\') ? "\\" : "/";
+    return kitFolder.trimCharactersAtEnd (separator) + separator + juce::String (fileName);
+}
+
+juce::MemoryBlock presetPluginState (const PresetEntry& preset, const juce::String& kitFolder)
 {
     TolvaneTriggerProcessor proc;
     auto set = [&] (const char* id, float value)
@@ -57,8 +63,7 @@ juce::MemoryBlock presetPluginState (const PresetEntry& preset, const juce::File
                 continue;
             }
             const int layer = slot / kitVariations, variation = slot % kitVariations;
-            e->setAttribute ("path", kitFolder.getChildFile (kitFileName (preset.drum->kitDrum, layer, variation))
-                                         .getFullPathName());
+            e->setAttribute ("path", kitFilePath (kitFolder, kitFileName (preset.drum->kitDrum, layer, variation)));
         }
     }
     juce::MemoryBlock out;
@@ -158,7 +163,7 @@ bool readVstPresetFile (const juce::MemoryBlock& file, const juce::String& class
     return false;
 }
 
-bool writeVst3Presets (const juce::File& folder, const juce::File& kitFolder, juce::String& error)
+bool writeVst3Presets (const juce::File& folder, const juce::String& kitFolder, juce::String& error)
 {
     if (! folder.createDirectory())
     {
@@ -178,7 +183,7 @@ bool writeVst3Presets (const juce::File& folder, const juce::File& kitFolder, ju
     return true;
 }
 
-bool writeLv2Presets (const juce::File& bundle, const juce::String& pluginUri, const juce::File& kitFolder,
+bool writeLv2Presets (const juce::File& bundle, const juce::String& pluginUri, const juce::String& kitFolder,
                       juce::String& error)
 {
     const auto manifest = bundle.getChildFile ("manifest.ttl");

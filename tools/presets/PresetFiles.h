@@ -12,10 +12,14 @@ namespace tolvane::presets
 // The plug-in's state for a preset, made by a fresh processor given the
 // preset's values. A detection preset leaves the sample slots out, so that
 // applying it keeps the user's samples; a "+ samples" preset names the kit's
-// files in `kitFolder` in slots 1 to 6. No preset carries a fingerprint:
+// files in `kitFolder` in slots 1 to 6 (a full path; a Windows one, with a
+// drive letter or backslashes, for presets made for Windows). No preset carries a fingerprint:
 // restoring a state without one keeps the fingerprint the plug-in has learned.
 // Message thread (it builds a processor).
-juce::MemoryBlock presetPluginState (const PresetEntry& preset, const juce::File& kitFolder);
+juce::MemoryBlock presetPluginState (const PresetEntry& preset, const juce::String& kitFolder);
+
+// A kit file's full path in `kitFolder`, with the folder's own separator.
+juce::String kitFilePath (const juce::String& kitFolder, const std::string& fileName);
 
 // The component state as the framework's VST3 wrapper writes it: the
 // plug-in's state, then the wrapper's own trailer (the host bypass switch).
@@ -35,12 +39,12 @@ bool readVstPresetFile (const juce::MemoryBlock& file, const juce::String& class
                         juce::MemoryBlock& componentState, juce::String& error);
 
 // Writes every preset as "<fileName>.vstpreset" into `folder`.
-bool writeVst3Presets (const juce::File& folder, const juce::File& kitFolder, juce::String& error);
+bool writeVst3Presets (const juce::File& folder, const juce::String& kitFolder, juce::String& error);
 
 // Writes every preset into the LV2 bundle: their states in "presets.ttl",
 // and each listed in the bundle's manifest (after what the framework wrote
 // there; a second run replaces its own part). False with a message when the
 // bundle has no manifest or a file cannot be written.
-bool writeLv2Presets (const juce::File& bundle, const juce::String& pluginUri, const juce::File& kitFolder,
+bool writeLv2Presets (const juce::File& bundle, const juce::String& pluginUri, const juce::String& kitFolder,
                       juce::String& error);
 } // namespace tolvane::presets

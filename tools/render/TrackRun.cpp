@@ -136,6 +136,9 @@ bool TrackRun::setUp (juce::String& error)
         }
     }
 
+    if (! presetFile.isEmpty())
+        setupLines.add ("preset " + track.preset.getFileName());
+
     for (const auto& setting : track.params)
     {
         if (! host::applyParameter (*instance, setting, error))
@@ -216,7 +219,6 @@ bool TrackRun::applyVst3Preset (juce::AudioPluginInstance& vst3, const juce::Mem
     juce::MemoryBlock after;
     vst3.getStateInformation (after);
     vst3.setStateInformation (after.getData(), (int) after.getSize());
-    setupLines.add ("preset " + track.preset.getFileName());
     return true;
 }
 
