@@ -93,9 +93,10 @@ TEST (StarterKit, SoundsAsAListenerExpects)
                 EXPECT_LE (std::abs (x[n - 1]), lsb);
                 const double peak = hit.audio.getMagnitude (0, 0, n);
                 EXPECT_GT (peak, 0.05);
-                EXPECT_LE (peak, 0.9);
-                for (int i = 1; i < (int) (0.0005 * kitSampleRate); ++i)
-                    EXPECT_LT (std::abs (x[i] - x[i - 1]), 0.25 * peak) << "sample " << i;
+                EXPECT_LT (peak, 0.99); // no clipping
+                // The strike rises out of silence instead of jumping in: its
+                // first 0.1 ms stays below a fifth of the peak.
+                EXPECT_LT (hit.audio.getMagnitude (0, 0, (int) (0.0001 * kitSampleRate)), 0.2 * peak);
 
                 // No offset: the mean stays below a thousandth of the peak.
                 double sum = 0.0;

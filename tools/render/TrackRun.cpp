@@ -121,6 +121,10 @@ bool TrackRun::setUp (juce::String& error)
     // Prepared first, so the samples load at the rate of the run.
     instance->prepareToPlay (runRate, options.block.largest());
 
+    juce::MemoryBlock before;
+    if (! presetFile.isEmpty())
+        instance->getStateInformation (before);
+
     auto* hosted = dynamic_cast<juce::AudioPluginInstance*> (instance.get());
     if (! presetFile.isEmpty() && hosted != nullptr && hosted->getPluginDescription().pluginFormatName == "VST3")
     {
@@ -137,7 +141,18 @@ bool TrackRun::setUp (juce::String& error)
     }
 
     if (! presetFile.isEmpty())
+    {
+        // A plug-in refuses a state it cannot use without a word to its host;
+        // what it holds afterwards tells whether the preset took.
+        if (! holdsSettingsOf (state))
+        {
+            instance->setStateInformation (before.getData(), (int) before.getSize());
+            error = "preset " + track.preset.getFullPathName()
+                    + " refused: the plug-in did not take its settings (its state is damaged)";
+            return false;
+        }
         setupLines.add ("preset " + track.preset.getFileName());
+    }
 
     for (const auto& setting : track.params)
     {
@@ -188,6 +203,23 @@ bool TrackRun::readPreset (juce::MemoryBlock& file, juce::MemoryBlock& pluginSta
     {
         error = "preset " + path + " refused: its component state is damaged (no settings of Tolvane Trigger in it)";
         return false;
+    }
+    return true;
+}
+
+bool TrackRun::holdsSettingsOf (const juce::MemoryBlock& pluginState) const
+{
+    const auto wanted = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
+    const auto held = host::readPluginStateXml (*instance);
+    if (wanted == nullptr || held == nullptr)
+        return false;
+    for (auto* param : wanted->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        const auto* now = held->getChildByAttribute ("id", id);
+        const double want = param->getDoubleAttribute ("value");
+        if (now == nullptr || std::abs (now->getDoubleAttribute ("value") - want) > 1.0e-4 * juce::jmax (1.0, std::abs (want)))
+            return false;
     }
     return true;
 }

@@ -675,7 +675,15 @@ TEST_F (LilvHost, ListsTheFactoryPresetsAndEachAppliesItsValues)
         Instance plugin (world, urids);
         ASSERT_TRUE (plugin.valid());
         ASSERT_TRUE (plugin.applyPreset (it->second));
-        const auto xml = pluginStateXml (plugin.saveState());
+        // The kit's files load in the background; their paths show in the
+        // saved state once the plug-in has started loading them.
+        std::string xml = pluginStateXml (plugin.saveState());
+        const std::string firstKitFile = preset.withSamples ? tolvane::presets::kitFileName (preset.drum->kitDrum, 0, 0) : "";
+        for (int wait = 0; preset.withSamples && xml.find (firstKitFile) == std::string::npos && wait < 50; ++wait)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            xml = pluginStateXml (plugin.saveState());
+        }
         ASSERT_FALSE (xml.empty());
         const auto values = parameterValues (xml);
         EXPECT_EQ (values.size(), 32u);
@@ -686,6 +694,8 @@ TEST_F (LilvHost, ListsTheFactoryPresetsAndEachAppliesItsValues)
         }
         EXPECT_EQ (values.at ("sampler"), preset.withSamples ? 1.0f : 0.0f);
         EXPECT_EQ (values.at ("fingerprint"), 0.0f);
+        // The hard layer's velocities in slots 5 and 6.
+        EXPECT_EQ (xml.find ("lo=\"96\" hi=\"127\"") != std::string::npos, preset.withSamples);
         for (int layer = 0; layer < tolvane::presets::kitLayers; ++layer)
             for (int v = 0; v < tolvane::presets::kitVariations; ++v)
             {

@@ -150,6 +150,7 @@ TEST (RenderPresets, ADamagedOrForeignPresetIsRefused)
     {
         SCOPED_TRACE (c.what);
         const auto out = tmp.dir.getChildFile ("out.txt");
+        out.deleteFile();
         const auto run = render (tmp.dir, { "--in", "snare.wav", "--preset", c.file, "--events", out.getFullPathName() });
         EXPECT_EQ (run.status, 1) << run.output;
         EXPECT_TRUE (run.output.contains (c.expected)) << run.output;
