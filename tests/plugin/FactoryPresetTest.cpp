@@ -91,3 +91,29 @@ TEST (FactoryPresets, ComponentStateWrapsThePluginStateExactly)
     ASSERT_TRUE (readVstPresetFile (makeVstPresetFile (component), componentClassId, read, error)) << error;
     EXPECT_EQ (read, component);
 }
+
+// The bundle's manifest is the framework's; writing the presets into it again
+// (a second build, or the run command over a copied bundle) replaces their
+// part instead of adding another, and keeps the manifest's line endings.
+TEST (FactoryPresets, WritingIntoAnLv2BundleTwiceListsEachPresetOnce)
+{
+    const auto bundle = juce::File::createTempFile ("lv2");
+    ASSERT_TRUE (bundle.createDirectory());
+    const juce::String framework = "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n\n<urn:x>\n\ta pset:Preset .\n";
+    bundle.getChildFile ("manifest.ttl").replaceWithText (framework, false, false, "\n");
+
+    juce::String error;
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE (writeLv2Presets (bundle, "urn:tolvane:test", "/kit", error)) << error;
+
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    EXPECT_TRUE (manifest.startsWith (framework));
+    EXPECT_FALSE (manifest.containsChar ('\r'));
+    for (const auto& preset : allPresets())
+    {
+        const auto uri = "<" + juce::String (preset.lv2Uri()) + ">";
+        EXPECT_EQ (manifest.indexOf (uri), manifest.lastIndexOf (uri)) << preset.name;
+        EXPECT_TRUE (bundle.getChildFile ("presets.ttl").loadFileAsString().contains (uri)) << preset.name;
+    }
+    bundle.deleteRecursively();
+}

@@ -213,14 +213,15 @@ bool writeLv2Presets (const juce::File& bundle, const juce::String& pluginUri, c
     // The manifest is the framework's, rewritten whenever the bundle is
     // linked; the presets' part goes after it, and replaces an earlier one.
     const juce::String marker = "# Factory presets\n";
-    auto text = manifest.loadFileAsString();
+    auto text = manifest.loadFileAsString().replace ("\r\n", "\n");
     if (const int at = text.indexOf (marker); at >= 0)
         text = text.substring (0, at);
     if (! text.endsWith ("\n\n"))
         text << (text.endsWith ("\n") ? "\n" : "\n\n");
     text << marker << listing;
 
-    if (! bundle.getChildFile ("presets.ttl").replaceWithText (states) || ! manifest.replaceWithText (text))
+    if (! bundle.getChildFile ("presets.ttl").replaceWithText (states, false, false, "\n")
+        || ! manifest.replaceWithText (text, false, false, "\n"))
     {
         error = "cannot write the presets into " + bundle.getFullPathName();
         return false;
