@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/PluginHost.h"
 #include "presets/PresetFiles.h"
 #include "processor/TolvaneTriggerProcessor.h"
 
@@ -116,4 +117,36 @@ TEST (FactoryPresets, WritingIntoAnLv2BundleTwiceListsEachPresetOnce)
         EXPECT_TRUE (bundle.getChildFile ("presets.ttl").loadFileAsString().contains (uri)) << preset.name;
     }
     bundle.deleteRecursively();
+}
+
+// A kit file removed after a preset named it: that slot shows the load's
+// error and keeps the path (so a save writes it back and putting the file
+// back fills the slot again); the other slots load.
+TEST (FactoryPresets, AKitFileRemovedShowsAsMissingWithItsPathKept)
+{
+    const auto kit = juce::File::createTempFile ("kit");
+    ASSERT_TRUE (juce::File (TOLVANE_KIT_DIR).copyDirectoryTo (kit));
+    const auto removed = kit.getChildFile (kitFileName ("snare", 1, 0));
+    ASSERT_TRUE (removed.deleteFile());
+
+    TolvaneTriggerProcessor proc;
+    proc.prepareToPlay (48000.0, 512);
+    const auto presets = allPresets();
+    const auto snare = std::find_if (presets.begin(), presets.end(), [] (auto& p) { return p.name == "Snare + samples"; });
+    ASSERT_NE (snare, presets.end());
+    const auto state = presetPluginState (*snare, kit.getFullPathName());
+    proc.setStateInformation (state.getData(), (int) state.getSize());
+    proc.handleUpdateNowIfNeeded(); // the loads start
+    juce::String error;
+    ASSERT_TRUE (tolvane::host::waitForLoads (proc, error, 20000)) << error;
+
+    const int missingSlot = kitSlot (1, 0);
+    for (int slot = 0; slot < kitLayers * kitVariations; ++slot)
+    {
+        const auto info = proc.getSlotInfo (slot);
+        EXPECT_EQ (info.loaded, slot != missingSlot) << slot;
+        EXPECT_EQ (info.error, slot == missingSlot ? juce::String ("No existe el archivo") : juce::String()) << slot;
+    }
+    EXPECT_EQ (proc.getSlotInfo (missingSlot).path, removed.getFullPathName());
+    kit.deleteRecursively();
 }
