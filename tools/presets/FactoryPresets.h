@@ -89,6 +89,9 @@ inline constexpr DrumPreset drumPresets[] = {
 // The "+ samples" form of a preset plays the starter kit in Reinforce.
 inline constexpr const char* withSamplesSuffix = " + samples";
 inline constexpr float reinforceChoice = 1.0f; // "Sampler": Off, Reinforce, Replace
+// The kit reinforces the drum from under it: its loudest layer peaks at
+// -1 dBFS, as loud as a hot drum track itself.
+inline constexpr float withSamplesLevel = -6.0f;
 
 // One preset file as hosts list it.
 struct PresetEntry
@@ -120,6 +123,8 @@ struct PresetEntry
     {
         if (withSamples && id == "sampler")
             return reinforceChoice;
+        if (withSamples && id == "sampleLevel")
+            return withSamplesLevel;
         for (const auto& s : drum->settings)
             if (id == s.id)
                 return s.value;

@@ -35,6 +35,7 @@ juce::MemoryBlock presetPluginState (const PresetEntry& preset, const juce::Stri
     if (preset.withSamples)
     {
         set (ParamIds::sampler, reinforceChoice);
+        set (ParamIds::sampleLevel, withSamplesLevel);
         for (int layer = 0; layer < kitLayers; ++layer)
             for (int variation = 0; variation < kitVariations; ++variation)
                 proc.setSlotVelocityRange (kitSlot (layer, variation), kitLayerLo[layer], kitLayerHi[layer]);
