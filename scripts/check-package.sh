@@ -35,7 +35,12 @@ for path in "./usr/bin/tolvane-render" \
             "./usr/lib/lv2/Tolvane Trigger.lv2/manifest.ttl" \
             "./usr/lib/lv2/Tolvane Trigger.lv2/dsp.ttl" \
             "./usr/share/man/man1/tolvane-render.1.gz" \
-            "./usr/share/doc/tolvane-trigger/copyright"; do
+            "./usr/share/doc/tolvane-trigger/copyright" \
+            "./usr/lib/lv2/Tolvane Trigger.lv2/presets.ttl" \
+            "./usr/share/vst3/presets/Tolvane/Tolvane Trigger/Kick.vstpreset" \
+            "./usr/share/vst3/presets/Tolvane/Tolvane Trigger/Kick + samples.vstpreset" \
+            "./usr/share/tolvane-trigger/kit/kick-v1-rr1.wav" \
+            "./usr/share/tolvane-trigger/kit/tom-floor-v3-rr2.wav"; do
     check grep -qF "$path" <<<"$contents"
 done
 check grep -q 'SIL Open Font License' <(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tolvane-trigger/copyright)
@@ -86,6 +91,15 @@ if [ "$(id -u)" -eq 0 ]; then
         check cmp -s "$work/tree.txt" "$work/installed-default.txt"
         check test -x /usr/bin/tolvane-render
         check env TOLVANE_LV2_BUNDLE="/usr/lib/lv2/Tolvane Trigger.lv2" "$lilv_host" --gtest_brief=1
+        # A "+ samples" preset as installed finds the installed kit (the run
+        # fails when a slot's file does not load).
+        if /usr/bin/tolvane-render --quiet --in "$work/track.wav" --out "$work/kit.wav" \
+            --preset "/usr/share/vst3/presets/Tolvane/Tolvane Trigger/Snare + samples.vstpreset" >/dev/null; then
+            echo "the installed \"Snare + samples\" preset plays the kit in /usr/share/tolvane-trigger/kit"
+        else
+            echo "FAILED: the installed \"Snare + samples\" preset does not load the installed kit"
+            fail=1
+        fi
         man -w tolvane-render >/dev/null 2>&1 || check zcat /usr/share/man/man1/tolvane-render.1.gz >/dev/null
         dpkg -r tolvane-trigger >/dev/null
         installed_here=0
@@ -93,7 +107,8 @@ if [ "$(id -u)" -eq 0 ]; then
         while IFS= read -r f; do
             case "$f" in
                 *"/Tolvane Trigger.vst3"* | *"/Tolvane Trigger.lv2"* | /usr/bin/tolvane-render | \
-                    /usr/share/man/man1/tolvane-render.1.gz | /usr/share/doc/tolvane-trigger*)
+                    /usr/share/man/man1/tolvane-render.1.gz | /usr/share/doc/tolvane-trigger* | \
+                    /usr/share/tolvane-trigger/* | "/usr/share/vst3/presets/Tolvane/Tolvane Trigger/"*)
                     if [ -e "$f" ]; then echo "left behind: $f"; left=1; fi ;;
             esac
         done <<<"$files"

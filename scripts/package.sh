@@ -3,7 +3,9 @@
 # Builds the plug-in in both formats and the renderer, and packs them as
 # OUT_DIR/tolvane-trigger_<version>_amd64.deb (OUT_DIR defaults to out/):
 #   /usr/lib/vst3/Tolvane Trigger.vst3, /usr/lib/lv2/Tolvane Trigger.lv2,
-#   /usr/bin/tolvane-render with its manual page, the licence and the fonts' notice.
+#   /usr/bin/tolvane-render with its manual page, the licence and the fonts' notice,
+#   the factory presets (/usr/share/vst3/presets/Tolvane/Tolvane Trigger, and
+#   inside the LV2 bundle) and the starter kit (/usr/share/tolvane-trigger/kit).
 # Prints the package's path on its last line.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,7 +19,7 @@ version=$(sed -n 's/^project(TolvaneTrigger VERSION \([0-9.]*\).*/\1/p' "$root/C
 # package's set-up does not install; one the test command made keeps them.
 config=()
 [ -f "$build/CMakeCache.txt" ] || config=(-DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF)
-TOLVANE_TARGETS="TolvaneTrigger_VST3 TolvaneTrigger_LV2 tolvane-render" \
+TOLVANE_TARGETS="TolvaneTrigger_VST3 TolvaneTrigger_LV2 tolvane-render tolvane-make-presets" \
     bash "$root/scripts/build.sh" "$build" "${config[@]}" >&2
 
 artefacts="$build/TolvaneTrigger_artefacts/Release"
@@ -30,10 +32,16 @@ install -d "$pkg/DEBIAN" "$pkg/usr/lib/vst3" "$pkg/usr/lib/lv2" "$pkg/usr/bin" "
 cp -R "$artefacts/VST3/Tolvane Trigger.vst3" "$pkg/usr/lib/vst3/"
 cp -R "$artefacts/LV2/Tolvane Trigger.lv2" "$pkg/usr/lib/lv2/"
 install -m 755 "$build/tools/tolvane-render" "$pkg/usr/bin/tolvane-render"
+# The starter kit and the factory presets, system-wide: the "+ samples"
+# presets name the kit's files where the package installs them.
+kit=/usr/share/tolvane-trigger/kit
+"$build/tools/tolvane-make-presets" --kit "$pkg$kit" --kit-path "$kit" \
+    --vst3 "$pkg/usr/share/vst3/presets/Tolvane/Tolvane Trigger" \
+    --lv2-bundle "$pkg/usr/lib/lv2/Tolvane Trigger.lv2" --lv2-uri "https://www.tolvane.com/plugins/trigger" >&2
 # Debian ships binaries without their symbol tables.
 find "$pkg/usr" -type f \( -name '*.so' -o -path '*/usr/bin/*' \) -exec strip --strip-unneeded {} +
 find "$pkg/usr" -type d -exec chmod 755 {} +
-find "$pkg/usr/lib" -type f -exec chmod 644 {} +
+find "$pkg/usr/lib" "$pkg/usr/share" -type f -exec chmod 644 {} +
 
 # The manual page: the renderer's own --help, under a man header.
 {

@@ -9,7 +9,7 @@ bash "$root/scripts/setup.sh" run
 # Only what this command runs: the plug-in, the renderer and the demo maker.
 # The tests and benchmarks, and the packages they need, belong to the test
 # command.
-TOLVANE_TARGETS="TolvaneTrigger_VST3 TolvaneTrigger_LV2 tolvane-render tolvane-make-demo" \
+TOLVANE_TARGETS="TolvaneTrigger_VST3 TolvaneTrigger_LV2 tolvane-render tolvane-make-demo tolvane-make-presets" \
     bash "$root/scripts/build.sh" "$root/build" -DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF
 
 bundle="$root/build/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3"
@@ -23,6 +23,17 @@ mkdir -p "$HOME/.lv2"
 rm -rf "$HOME/.lv2/Tolvane Trigger.lv2"
 cp -R "$lv2" "$HOME/.lv2/"
 echo "installed $HOME/.lv2/Tolvane Trigger.lv2"
+
+# The starter kit under the user's data folder, and the factory presets where
+# hosts look for them: the VST3 presets in this maker's folder of the user's
+# VST3 presets, the LV2 presets inside the installed bundle. The "+ samples"
+# presets name the kit's files by their full path, so they are written for
+# this kit folder.
+data="${XDG_DATA_HOME:-$HOME/.local/share}/Tolvane/Trigger"
+vst3_presets="$HOME/.vst3/presets/Tolvane/Tolvane Trigger"
+"$root/build/tools/tolvane-make-presets" --kit "$data/kit" --vst3 "$vst3_presets" \
+    --lv2-bundle "$HOME/.lv2/Tolvane Trigger.lv2" --lv2-uri "https://www.tolvane.com/plugins/trigger"
+echo "installed the starter kit into $data/kit and the factory presets into $vst3_presets and the LV2 bundle"
 
 out="$root/out/demo"
 mkdir -p "$out"

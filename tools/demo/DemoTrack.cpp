@@ -74,6 +74,93 @@ void addTom (juce::AudioBuffer<float>& out, int at, float gain, double pitch, st
     }
 }
 
+// A closed hi-hat: six detuned square waves (the metallic ring) and noise,
+// through a high-pass at about 6 kHz, dying away within 0.15 s.
+void addHat (juce::AudioBuffer<float>& out, int at, float gain, std::mt19937& rng, double sr)
+{
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    const double partials[] = { 205.3, 304.4, 369.6, 522.7, 540.0, 800.0 };
+    const int len = (int) (0.15 * sr);
+    // A second-order high-pass (bilinear, Q 0.7) written out here: the demo
+    // maker keeps to plain arithmetic.
+    const double w = std::tan (juce::MathConstants<double>::pi * 6000.0 / sr), q = 0.7;
+    const double norm = 1.0 / (1.0 + w / q + w * w);
+    const double b0 = norm, b1 = -2.0 * norm, b2 = norm;
+    const double a1 = 2.0 * (w * w - 1.0) * norm, a2 = (1.0 - w / q + w * w) * norm;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    for (int i = 0; i < len && at + i < out.getNumSamples(); ++i)
+    {
+        const double t = i / sr;
+        double metal = 0.0;
+        for (const double f : partials)
+            metal += std::sin (2.0 * juce::MathConstants<double>::pi * f * 3.0 * t) >= 0.0 ? 1.0 : -1.0;
+        const double x = (metal / 6.0 + noise (rng)) * std::exp (-t * 45.0);
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        const float s = gain * (float) y;
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            out.addSample (ch, at + i, s * (ch == 0 ? 1.0f : 0.97f));
+    }
+}
+
+// The hi-hat's own track: eighths with accents and a sixteenth pair at the
+// end of each bar, with the kick and the snare bleeding in, some of them
+// where no hi-hat plays (a kick on the "a" of three, a snare drag before two).
+std::vector<Hit> makeHatTrack (juce::AudioBuffer<float>& audio, int bars, double beat, double sr)
+{
+    std::mt19937 rng (20261215);
+    std::vector<Hit> hats;
+    const float accents[] = { 1.0f, 0.5f, 0.8f, 0.5f, 0.9f, 0.5f, 0.8f, 0.6f };
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        const double barStart = 0.25 + bar * 4 * beat;
+        auto at = [&] (double b) { return (int) std::lround ((barStart + b * beat) * sr); };
+        for (int e = 0; e < 8; ++e)
+            hats.push_back ({ at (e * 0.5), accents[e] });
+        hats.push_back ({ at (3.75), 0.45f });
+        addKick (audio, at (0.0), 0.08f, sr);
+        addKick (audio, at (2.0), 0.08f, sr);
+        addKick (audio, at (2.75), 0.06f, sr);
+        addSnare (audio, at (1.0), 0.12f, rng, sr);
+        addSnare (audio, at (3.0), 0.12f, rng, sr);
+        addSnare (audio, at (0.75), 0.04f, rng, sr);
+    }
+    std::sort (hats.begin(), hats.end(), [] (auto& a, auto& b) { return a.onset < b.onset; });
+    for (const auto& h : hats)
+        addHat (audio, h.onset, 0.5f * h.gain, rng, sr);
+    return hats;
+}
+
+// A snare played with many ghost notes between the backbeats, with the
+// hi-hat and the kick bleeding in louder than on the plain snare track.
+std::vector<Hit> makeGhostTrack (juce::AudioBuffer<float>& audio, int bars, double beat, double sr)
+{
+    std::mt19937 rng (20261216);
+    std::vector<Hit> snares;
+    const double ghostBeats[] = { 0.75, 1.75, 2.25, 2.75, 3.5 };
+    const float ghostGains[] = { 0.12f, 0.16f, 0.1f, 0.2f, 0.14f };
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        const double barStart = 0.25 + bar * 4 * beat;
+        auto at = [&] (double b) { return (int) std::lround ((barStart + b * beat) * sr); };
+        for (int e = 0; e < 8; ++e)
+            addHatBleed (audio, at (e * 0.5), e % 2 == 0 ? 0.03f : 0.018f, rng, sr);
+        addKick (audio, at (0.0), 0.08f, sr);
+        addKick (audio, at (2.0), 0.08f, sr);
+        snares.push_back ({ at (1.0), bar % 2 == 0 ? 0.9f : 0.8f });
+        snares.push_back ({ at (3.0), 1.0f });
+        for (int g = 0; g < 5; ++g)
+            snares.push_back ({ at (ghostBeats[g]), ghostGains[(g + bar) % 5] });
+    }
+    std::sort (snares.begin(), snares.end(), [] (auto& a, auto& b) { return a.onset < b.onset; });
+    for (const auto& h : snares)
+        addSnare (audio, h.onset, h.gain, rng, sr);
+    return snares;
+}
+
 struct Piece
 {
     const char* mode;
@@ -135,6 +222,7 @@ std::vector<Hit> makeKitTrack (juce::AudioBuffer<float>& audio, const juce::Stri
 bool isDemoTrackName (const juce::String& mode)
 {
     return mode.isEmpty() || mode == "snare" || mode == "clean" || mode == "bleed" || mode == "bleed-only"
+           || mode == "hihat" || mode == "ghost"
            || std::any_of (std::begin (pieces), std::end (pieces), [&] (auto& p) { return mode == p.mode; });
 }
 
@@ -148,6 +236,14 @@ DemoTrack makeDemoTrack (double sr, const juce::String& mode, int bars)
 
     juce::AudioBuffer<float> audio (2, length);
     audio.clear();
+    if (mode == "hihat" || mode == "ghost")
+    {
+        const auto hits = mode == "hihat" ? makeHatTrack (audio, bars, beat, sr) : makeGhostTrack (audio, bars, beat, sr);
+        DemoTrack track { std::move (audio), {} };
+        for (const auto& h : hits)
+            track.onsets.push_back (h.onset);
+        return track;
+    }
     std::mt19937 rng (20261214);
 
     std::vector<Hit> snares;

@@ -17,7 +17,9 @@ struct DemoTrack
 
 // The track names the generator takes: "snare" (quiet bleed), "clean" (the
 // snare alone), "bleed" (the snare with bleed loud enough to trigger), "kick",
-// "tom1", "tom2", "tom3" (with quiet bleed) and "bleed-only".
+// "tom1", "tom2", "tom3" (with quiet bleed), "bleed-only", "hihat" (a
+// closed hi-hat with kick and snare bleed) and "ghost" (a snare with many
+// ghost notes, hi-hat and kick bleed).
 bool isDemoTrackName (const juce::String& name);
 
 // `bars` of the named track (an empty name is the snare).

@@ -15,7 +15,9 @@ int main (int argc, char** argv)
         std::cerr << "usage: tolvane-make-demo OUT.wav [ONSETS.txt] [rate] [TRACK] [BARS]\n"
                      "  TRACK: snare (default, quiet bleed), clean (the snare alone), bleed (the snare with\n"
                      "  hi-hat and kick bleed loud enough to trigger), kick, tom1, tom2, tom3 (with quiet\n"
-                     "  bleed), bleed-only (the kit without a drum of its own); BARS at 100 bpm (default 4)\n";
+                     "  bleed), bleed-only (the kit without a drum of its own), hihat (a closed hi-hat with\n"
+                     "  kick and snare bleed), ghost (a snare with many ghost notes and louder bleed);\n"
+                     "  BARS at 100 bpm (default 4)\n";
         return 1;
     }
 
@@ -27,7 +29,7 @@ int main (int argc, char** argv)
         std::cerr << "unknown track " << mode << "\n";
         return 1;
     }
-    const bool snareTrack = mode.isEmpty() || mode == "snare" || mode == "clean" || mode == "bleed";
+    const bool snareTrack = mode.isEmpty() || mode == "snare" || mode == "clean" || mode == "bleed" || mode == "ghost";
     const auto track = makeDemoTrack (sr, mode, bars);
     const auto& audio = track.audio;
     const int length = audio.getNumSamples();

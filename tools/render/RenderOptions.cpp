@@ -18,6 +18,8 @@ One input:
                        tempo of the run (120 bpm unless --tempo)
   --events FILE        the same MIDI as a plain list: absolute sample, bytes in hex
   --load-state FILE    state to load before processing
+  --preset FILE        a VST3 preset (.vstpreset) of the plug-in to start from; a
+                       file that is damaged or belongs to another plug-in is refused
   --save-state FILE    state to save after processing
 
 A drum session in one run (each input by its own instance, side by side):
@@ -134,6 +136,8 @@ TrackSettings merged (const TrackSettings& common, const TrackSettings& own)
         t.sidechain = common.sidechain;
     if (t.loadState == juce::File())
         t.loadState = common.loadState;
+    if (t.preset == juce::File())
+        t.preset = common.preset;
     t.slots = common.slots;
     for (const auto& [index, slot] : own.slots)
         t.slots[index] = slot;
@@ -249,6 +253,7 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
         else if (arg == "--track") { tracks.emplace_back(); tracks.back().in = file(); }
         else if (arg == "--sidechain") current().sidechain = file();
         else if (arg == "--load-state") current().loadState = file();
+        else if (arg == "--preset") current().preset = file();
         else if (arg == "--out") o.out = file();
         else if (arg == "--midi") o.midi = file();
         else if (arg == "--events") o.events = file();
@@ -358,6 +363,13 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
         if (common.in != juce::File())
             o.tracks.push_back (common);
     }
+
+    for (const auto& t : o.tracks)
+        if (t.preset != juce::File() && t.loadState != juce::File())
+        {
+            error = "--preset and --load-state each give the whole state: give one of them";
+            return false;
+        }
 
     for (const auto& t : o.tracks)
         for (const auto& [index, slot] : t.slots)

@@ -24,6 +24,7 @@ int failWith (const juce::String& error);
 struct TrackSettings
 {
     juce::File in, sidechain, loadState;
+    juce::File preset; // a .vstpreset to start from, in place of loadState
     std::vector<host::ParameterSetting> params; // in the order given; a later one for the same ID wins
     std::map<int, host::SlotSetting> slots;
 

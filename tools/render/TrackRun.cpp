@@ -1,5 +1,7 @@
 #include "TrackRun.h"
 
+#include "presets/PresetFiles.h"
+
 #include <map>
 
 namespace tolvane::render
@@ -76,6 +78,9 @@ void TrackRun::startFrom (const juce::MemoryBlock& state)
 bool TrackRun::setUp (juce::String& error)
 {
     juce::MemoryBlock state = givenState;
+    juce::MemoryBlock presetFile;
+    if (state.isEmpty() && track.preset != juce::File() && ! readPreset (presetFile, state, error))
+        return false;
     if (state.isEmpty() && track.loadState != juce::File() && ! track.loadState.loadFileAsData (state))
     {
         error = "cannot read state " + track.loadState.getFullPathName();
@@ -116,13 +121,37 @@ bool TrackRun::setUp (juce::String& error)
     // Prepared first, so the samples load at the rate of the run.
     instance->prepareToPlay (runRate, options.block.largest());
 
-    if (! state.isEmpty())
+    juce::MemoryBlock before;
+    if (! presetFile.isEmpty())
+        instance->getStateInformation (before);
+
+    auto* hosted = dynamic_cast<juce::AudioPluginInstance*> (instance.get());
+    if (! presetFile.isEmpty() && hosted != nullptr && hosted->getPluginDescription().pluginFormatName == "VST3")
+    {
+        if (! applyVst3Preset (*hosted, presetFile, error))
+            return false;
+    }
+    else if (! state.isEmpty())
     {
         if (! host::writePluginState (*instance, local != nullptr ? withoutSamplePaths (state) : host::toPluginState (state)))
         {
             error = "the plug-in's host keeps no state this run could load";
             return false;
         }
+    }
+
+    if (! presetFile.isEmpty())
+    {
+        // A plug-in refuses a state it cannot use without a word to its host;
+        // what it holds afterwards tells whether the preset took.
+        if (! holdsSettingsOf (state))
+        {
+            instance->setStateInformation (before.getData(), (int) before.getSize());
+            error = "preset " + track.preset.getFullPathName()
+                    + " refused: the plug-in did not take its settings (its state is damaged)";
+            return false;
+        }
+        setupLines.add ("preset " + track.preset.getFileName());
     }
 
     for (const auto& setting : track.params)
@@ -149,6 +178,79 @@ bool TrackRun::setUp (juce::String& error)
         setupLines.add ("slot " + juce::String (s.slot + 1) + ": " + juce::File (s.path).getFileName() + ", velocities "
                         + juce::String (s.lo) + "-" + juce::String (s.hi) + ", " + juce::String (s.gainDb) + " dB, "
                         + juce::String (s.tuneSemitones) + " st");
+    return true;
+}
+
+bool TrackRun::readPreset (juce::MemoryBlock& file, juce::MemoryBlock& pluginState, juce::String& error) const
+{
+    const auto path = track.preset.getFullPathName();
+    if (! track.preset.existsAsFile() || ! track.preset.loadFileAsData (file))
+    {
+        error = "cannot read preset " + path;
+        return false;
+    }
+    // Checked before any plug-in sees it, so a refused file changes nothing.
+    juce::MemoryBlock component;
+    juce::String why;
+    if (! presets::readVstPresetFile (file, presets::componentClassId, component, why))
+    {
+        error = "preset " + path + " refused: " + why;
+        return false;
+    }
+    pluginState = presets::pluginStateOfComponentState (component);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
+    if (xml == nullptr || ! xml->hasTagName ("PARAMETERS"))
+    {
+        error = "preset " + path + " refused: its component state is damaged (no settings of Tolvane Trigger in it)";
+        return false;
+    }
+    return true;
+}
+
+bool TrackRun::holdsSettingsOf (const juce::MemoryBlock& pluginState) const
+{
+    const auto wanted = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
+    const auto held = host::readPluginStateXml (*instance);
+    if (wanted == nullptr || held == nullptr)
+        return false;
+    for (auto* param : wanted->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+        const auto* now = held->getChildByAttribute ("id", id);
+        const double want = param->getDoubleAttribute ("value");
+        if (now == nullptr || std::abs (now->getDoubleAttribute ("value") - want) > 1.0e-4 * juce::jmax (1.0, std::abs (want)))
+            return false;
+    }
+    return true;
+}
+
+bool TrackRun::applyVst3Preset (juce::AudioPluginInstance& vst3, const juce::MemoryBlock& file, juce::String& error)
+{
+    // Through the framework's own reading of preset files, as a DAW's
+    // preset browser loads one.
+    struct PresetLoader : juce::ExtensionsVisitor
+    {
+        explicit PresetLoader (const juce::MemoryBlock& f) : data (f) {}
+        void visitVST3Client (const VST3Client& client) override { applied = client.setPreset (data); }
+        const juce::MemoryBlock& data;
+        bool applied = false;
+    };
+
+    juce::MemoryBlock before;
+    vst3.getStateInformation (before);
+    PresetLoader loader (file);
+    vst3.getExtensions (loader);
+    if (! loader.applied)
+    {
+        vst3.setStateInformation (before.getData(), (int) before.getSize());
+        error = "preset " + track.preset.getFullPathName() + " refused by the plug-in's VST3 host";
+        return false;
+    }
+    // The host keeps its own copy of every parameter's value; a state
+    // round trip brings it in line with what the preset set.
+    juce::MemoryBlock after;
+    vst3.getStateInformation (after);
+    vst3.setStateInformation (after.getData(), (int) after.getSize());
     return true;
 }
 

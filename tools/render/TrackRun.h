@@ -77,6 +77,13 @@ public:
     juce::StringArray resultLines (bool listHits) const;
 
 private:
+    // The --preset file, checked, and the plug-in's state inside it.
+    bool readPreset (juce::MemoryBlock& file, juce::MemoryBlock& pluginState, juce::String& error) const;
+    // Whether the instance now holds every parameter value of that state.
+    bool holdsSettingsOf (const juce::MemoryBlock& pluginState) const;
+    // Applies it to a VST3 instance; a refusal restores the state it had.
+    bool applyVst3Preset (juce::AudioPluginInstance& vst3, const juce::MemoryBlock& file, juce::String& error);
+
     const TrackSettings track;
     const Options& options;
 

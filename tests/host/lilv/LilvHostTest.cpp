@@ -17,10 +17,13 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <sndfile.h>
+
+#include "presets/FactoryPresets.h"
 
 #include <chrono>
 #include <cmath>
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -121,6 +125,51 @@ DemoTrack makeDemoTrack()
         track.onsets.push_back (onset);
     std::filesystem::remove_all (folder);
     return track;
+}
+
+// The framework's base64 ("<size>.<digits>", six bits a digit, least
+// significant first), decoded without the framework.
+std::string decodeFrameworkBase64 (const std::string& text)
+{
+    const auto dot = text.find ('.');
+    if (dot == std::string::npos)
+        return {};
+    const std::string digits = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    std::string bytes ((size_t) std::stoul (text.substr (0, dot)), '\0');
+    size_t bit = 0;
+    for (size_t i = dot + 1; i < text.size(); ++i)
+    {
+        const auto value = digits.find (text[i]);
+        if (value == std::string::npos)
+            continue;
+        for (int b = 0; b < 6; ++b, ++bit)
+            if (bit / 8 < bytes.size() && ((value >> b) & 1) != 0)
+                bytes[bit / 8] = (char) (bytes[bit / 8] | (1 << (bit % 8)));
+    }
+    return bytes;
+}
+
+// The plug-in's own state (its XML text) inside a state a host saved.
+std::string pluginStateXml (const std::string& saved)
+{
+    const std::string key = std::string (TOLVANE_LV2_URI) + ":StateString>";
+    const auto keyAt = saved.find (key);
+    if (keyAt == std::string::npos)
+        return {};
+    const auto open = saved.find ('"', keyAt), close = saved.find ('"', open + 1);
+    if (close == std::string::npos)
+        return {};
+    const auto blob = decodeFrameworkBase64 (saved.substr (open + 1, close - open - 1));
+    return blob.size() > 8 && blob.compare (0, 4, "VC2!") == 0 ? blob.substr (8) : std::string();
+}
+
+std::map<std::string, float> parameterValues (const std::string& xml)
+{
+    std::map<std::string, float> values;
+    const std::regex param (R"re(<PARAM id="([A-Za-z]+)" value="([-0-9.e]+)")re");
+    for (std::sregex_iterator it (xml.begin(), xml.end(), param), end; it != end; ++it)
+        values[(*it)[1].str()] = std::stof ((*it)[2].str());
+    return values;
 }
 
 struct NoteOn
@@ -328,6 +377,18 @@ public:
         lilv_free (text);
         lilv_state_free (state);
         return result;
+    }
+
+    // A preset as a host's preset menu applies it: its state, read by lilv
+    // from the bundle's files.
+    bool applyPreset (const LilvNode* preset)
+    {
+        LilvState* state = lilv_state_new_from_world (world.world, &map.mapData, preset);
+        if (state == nullptr)
+            return false;
+        lilv_state_restore (state, instance, nullptr, nullptr, 0, features.data());
+        lilv_state_free (state);
+        return true;
     }
 
     bool restoreState (const std::string& text)
@@ -586,5 +647,64 @@ TEST_F (LilvHost, ADamagedSavedStateLeavesThePlugInAsItWas)
         }
     }
 }
-} // namespace
 
+// The factory presets as Ardour, Carla, Qtractor and jalv find them: lilv
+// lists each with its name among the plug-in's presets, and applying one
+// gives the plug-in the preset's settings (read back from the state the
+// plug-in then saves), with the kit's files in the slots of a "+ samples" one.
+TEST_F (LilvHost, ListsTheFactoryPresetsAndEachAppliesItsValues)
+{
+    LilvNode* presetClass = lilv_new_uri (world.world, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri (world.world, LILV_NS_RDFS "label");
+    LilvNodes* related = lilv_plugin_get_related (world.plugin, presetClass);
+    std::map<std::string, const LilvNode*> found;
+    LILV_FOREACH (nodes, i, related)
+        found[lilv_node_as_uri (lilv_nodes_get (related, i))] = lilv_nodes_get (related, i);
+
+    for (const auto& preset : tolvane::presets::allPresets())
+    {
+        SCOPED_TRACE (preset.name);
+        const auto it = found.find (preset.lv2Uri());
+        ASSERT_NE (it, found.end()) << preset.lv2Uri();
+        ASSERT_GE (lilv_world_load_resource (world.world, it->second), 0);
+        LilvNode* name = lilv_world_get (world.world, it->second, label, nullptr);
+        ASSERT_NE (name, nullptr);
+        EXPECT_EQ (std::string (lilv_node_as_string (name)), preset.name);
+        lilv_node_free (name);
+
+        Instance plugin (world, urids);
+        ASSERT_TRUE (plugin.valid());
+        ASSERT_TRUE (plugin.applyPreset (it->second));
+        // The kit's files load in the background; their paths show in the
+        // saved state once the plug-in has started loading them.
+        std::string xml = pluginStateXml (plugin.saveState());
+        const std::string firstKitFile = preset.withSamples ? tolvane::presets::kitFileName (preset.drum->kitDrum, 0, 0) : "";
+        for (int wait = 0; preset.withSamples && xml.find (firstKitFile) == std::string::npos && wait < 50; ++wait)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            xml = pluginStateXml (plugin.saveState());
+        }
+        ASSERT_FALSE (xml.empty());
+        const auto values = parameterValues (xml);
+        EXPECT_EQ (values.size(), 32u);
+        for (const auto& s : preset.drum->settings)
+        {
+            ASSERT_EQ (values.count (s.id), 1u) << s.id;
+            EXPECT_NEAR (values.at (s.id), s.value, 1.0e-4f) << s.id;
+        }
+        EXPECT_EQ (values.at ("sampler"), preset.withSamples ? 1.0f : 0.0f);
+        EXPECT_EQ (values.at ("fingerprint"), 0.0f);
+        // The hard layer's velocities in slots 5 and 6.
+        EXPECT_EQ (xml.find ("lo=\"96\" hi=\"127\"") != std::string::npos, preset.withSamples);
+        for (int layer = 0; layer < tolvane::presets::kitLayers; ++layer)
+            for (int v = 0; v < tolvane::presets::kitVariations; ++v)
+            {
+                const auto file = "/" + tolvane::presets::kitFileName (preset.drum->kitDrum != nullptr ? preset.drum->kitDrum : "none", layer, v) + "\"";
+                EXPECT_EQ (xml.find (file) != std::string::npos, preset.withSamples) << file;
+            }
+    }
+    lilv_nodes_free (related);
+    lilv_node_free (label);
+    lilv_node_free (presetClass);
+}
+} // namespace
