@@ -556,13 +556,13 @@ bool latencyOfSettings (juce::AudioProcessor& plugin, int& latency)
     return true;
 }
 
-bool awaitLv2Latency (juce::AudioProcessor& plugin, juce::String& error, int deadlineMs)
+bool awaitReportedLatency (juce::AudioProcessor& plugin, juce::String& error, int deadlineMs)
 {
     juce::AudioBuffer<float> none (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 0);
     juce::MidiBuffer midi;
     // Each block, empty as it is, hands the plug-in the parameter changes
-    // still pending and brings the latency port's value back; after the first
-    // one the plug-in's state holds every setting of the run.
+    // still pending (and brings an LV2 plug-in's latency port back); after
+    // the first one the plug-in's state holds every setting of the run.
     const auto emptyBlock = [&]
     {
         plugin.processBlock (none, midi);
@@ -573,7 +573,7 @@ bool awaitLv2Latency (juce::AudioProcessor& plugin, juce::String& error, int dea
     int expected = 0;
     if (! latencyOfSettings (plugin, expected))
     {
-        error = "the LV2 plug-in's latency cannot be known: its state could not be read";
+        error = "the plug-in's latency cannot be known: its state could not be read";
         return false;
     }
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + deadlineMs;
@@ -581,11 +581,12 @@ bool awaitLv2Latency (juce::AudioProcessor& plugin, juce::String& error, int dea
     {
         if (juce::Time::getMillisecondCounterHiRes() > deadline)
         {
-            error = "the LV2 plug-in did not report the latency of its settings (" + juce::String (expected)
+            error = "the plug-in did not report the latency of its settings (" + juce::String (expected)
                     + " samples) within " + juce::String (deadlineMs / 1000) + " s; it still reports "
                     + juce::String (plugin.getLatencySamples());
             return false;
         }
+        // Its timer works the latency out; a VST3 host hears of it on this thread.
         pumpMessages (2);
         emptyBlock();
     }
@@ -596,7 +597,9 @@ bool awaitLv2Latency (juce::AudioProcessor& plugin, juce::String& error, int dea
 bool finishRender (juce::AudioProcessor& plugin, RenderResult& result, OfflinePlayHead* playHead, juce::String& error,
                    int deadlineMs)
 {
-    const bool known = ! isLv2Instance (plugin) || awaitLv2Latency (plugin, error, deadlineMs);
+    // A processor run in-process has worked its latency out in prepareToPlay.
+    const bool hosted = dynamic_cast<juce::AudioPluginInstance*> (&plugin) != nullptr;
+    const bool known = ! hosted || awaitReportedLatency (plugin, error, deadlineMs);
     result.latencySamples = known ? plugin.getLatencySamples() : -1;
     plugin.releaseResources();
     if (playHead != nullptr)

@@ -169,11 +169,12 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
                             const juce::AudioBuffer<float>* sidechain, const BlockPolicy& policy,
                             const std::vector<MidiEventRecord>& midiIn, OfflinePlayHead* playHead,
                             const BlockObserver* observer);
-// Reads the latency the plug-in reports into `result`. An LV2 plug-in works
-// its latency out on its own message thread and the host reads it from a port
-// after each block: the run goes on with empty blocks until the port shows
-// the latency the plug-in's settings give, or the deadline passes (false,
-// saying what it waited for, with result.latencySamples at -1).
+// Reads the latency the plug-in reports into `result`. A hosted plug-in works
+// its latency out on its timer, after its settings have reached it, and the
+// host hears of it later still (a VST3 host on its message thread, an LV2 host
+// from a port after a block): the message loop runs, with empty blocks, until
+// the host sees the latency the plug-in's settings give, or the deadline
+// passes (false, saying what it waited for, with result.latencySamples -1).
 bool finishRender (juce::AudioProcessor& plugin, RenderResult& result, OfflinePlayHead* playHead, juce::String& error,
                    int deadlineMs = timerHandOverDeadlineMs);
 
