@@ -89,7 +89,7 @@ TEST (RenderStatus, VersionOfTheRendererAndOfThePluginAsAHostSeesIt)
 TEST (RenderStatus, AFailedCalibrationOrLearningIsAnErrorAndSavesNoState)
 {
     testsignals::TempFolder tmp;
-    makeDemo (tmp.dir, "short", "snare", 2); // 5.3 s
+    makeDemo (tmp.dir, "short", "snare", 2); // 5.8 s
     makeDemo (tmp.dir, "clean", "clean");
     ASSERT_TRUE (writeSilence (tmp.dir.getChildFile ("silence.wav"), 8.0));
     const auto learned = render (tmp.dir, { "--in", "clean.wav", "--learn", "--save-state", "learned.state", "--quiet",
