@@ -53,8 +53,12 @@ endif()
 # Each note-on comes the fingerprint window (12 ms, 576 samples) after its onset, give or take the attack.
 expect_notes_after_onsets("${WORK}/bleed.txt" "${WORK}/hits.txt" 576 672 "hit")
 
+# The first six seconds hold 21 strikes, the loudest at -4.2 dB, and silence
+# between them: Max Level 1 dB under the loudest, the threshold 36 dB under it.
 render(calibrated --quiet --in "${WORK}/bleed.wav" --calibrate)
-if(NOT calibrated MATCHES "calibration: threshold -[0-9.]+ dB, max level -?[0-9.]+ dB")
-    message(FATAL_ERROR "calibration did not succeed")
+set(expected "calibration: threshold -41.2 dB, max level -5.2 dB (21 hits, floor -90.0 dB, loudest -4.2 dB)\n")
+string(FIND "${calibrated}" "${expected}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "expected ${expected}")
 endif()
 message("bleed rejected, snares kept, calibration ran")

@@ -124,6 +124,47 @@ juce::String pluginUriInBundle (const juce::File& bundle)
     return {};
 }
 
+namespace
+{
+// The number after the first "lv2:NAME" in the bundle's Turtle files, or -1.
+int declaredNumber (const juce::File& bundle, const juce::String& name)
+{
+    for (const auto& ttl : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+    {
+        if (ttl.getSize() > (1 << 20))
+            continue;
+        const auto text = ttl.loadFileAsString();
+        const int at = text.indexOf ("lv2:" + name);
+        if (at < 0)
+            continue;
+        const auto value = text.substring (at + name.length() + 4).trimStart().initialSectionContainingOnly ("0123456789");
+        if (value.isNotEmpty())
+            return value.getIntValue();
+    }
+    return -1;
+}
+} // namespace
+
+juce::String lv2PluginVersion (const juce::String& bundleOrUri)
+{
+    juce::File bundle;
+    if (! isPluginUri (bundleOrUri))
+        bundle = realFile (juce::File (bundleOrUri));
+    else
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        for (const auto& folder : { home.getChildFile (".lv2"), juce::File ("/usr/lib/lv2"), juce::File ("/usr/local/lib/lv2") })
+            for (const auto& candidate : folder.findChildFiles (juce::File::findDirectories, false, "*.lv2"))
+                if (bundle == juce::File() && pluginUriInBundle (candidate) == bundleOrUri)
+                    bundle = candidate;
+    }
+
+    const int minor = declaredNumber (bundle, "minorVersion"), micro = declaredNumber (bundle, "microVersion");
+    if (bundle == juce::File() || minor < 0 || micro < 0)
+        return {};
+    return juce::String (minor) + "." + juce::String (micro);
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadLv2Plugin (const juce::String& bundleOrUri, double sampleRate,
                                                           int blockSize, juce::String& error)
 {

@@ -16,6 +16,12 @@ bool isPluginUri (const juce::String& text);
 // The URI of the plug-in an LV2 bundle declares in its manifest, or empty.
 juce::String pluginUriInBundle (const juce::File& bundle);
 
+// The plug-in's version as an LV2 host reads it from the bundle's Turtle
+// files: "minor.micro" (an LV2 plug-in's major version is part of its URI),
+// or empty when the bundle declares none. A URI is looked up in the folders
+// the framework searches, in its order.
+juce::String lv2PluginVersion (const juce::String& bundleOrUri);
+
 // Creates the plug-in a .lv2 bundle holds, or the one installed under `uri`.
 // On failure returns null with a message in `error`.
 std::unique_ptr<juce::AudioPluginInstance> loadLv2Plugin (const juce::String& bundleOrUri, double sampleRate,

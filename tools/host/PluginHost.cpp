@@ -435,6 +435,9 @@ void prepareForRender (juce::AudioProcessor& plugin, double sampleRate, const Bl
     // again, and would then report its latency only at its next timer tick.
     plugin.releaseResources();
     plugin.setNonRealtime (true);
+    // As the framework's own players do: the framework's LV2 hosting keeps
+    // no rate of its own, and what is asked of the plug-in later needs it.
+    plugin.setRateAndBufferSizeDetails (sampleRate, policy.largest());
     plugin.prepareToPlay (sampleRate, policy.largest());
 }
 
@@ -529,23 +532,75 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
     return result;
 }
 
-void finishRender (juce::AudioProcessor& plugin, RenderResult& result, OfflinePlayHead* playHead)
+namespace
 {
-    if (isLv2Instance (plugin))
+// The latency the plug-in's settings give at this rate, worked out by the same
+// processor in this program: the state is the plug-in's own, without the
+// samples it names (their loading has nothing to do with latency).
+bool latencyOfSettings (juce::AudioProcessor& plugin, int& latency)
+{
+    auto xml = readPluginStateXml (plugin);
+    if (xml == nullptr)
+        return false;
+    xml->deleteAllChildElementsWithTagName ("TRIGGER_SAMPLES");
+    TolvaneTriggerProcessor twin;
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    twin.setStateInformation (state.getData(), (int) state.getSize());
+    twin.prepareToPlay (plugin.getSampleRate(), juce::jmax (1, plugin.getBlockSize()));
+    latency = twin.getReportedLatency();
+    return true;
+}
+
+bool awaitReportedLatency (juce::AudioProcessor& plugin, juce::String& error, int deadlineMs)
+{
+    juce::AudioBuffer<float> none (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 0);
+    juce::MidiBuffer midi;
+    // Each block, empty as it is, hands the plug-in the parameter changes
+    // still pending (and brings an LV2 plug-in's latency port back); after
+    // the first one the plug-in's state holds every setting of the run.
+    const auto emptyBlock = [&]
     {
-        // An LV2 host reads the latency from the plug-in's port after each
-        // block, and the plug-in works it out on its own message thread, every
-        // 100 ms: an offline render is over sooner. An empty block, after that
-        // thread has had its turn, brings the port's value across.
-        juce::Thread::sleep (150);
-        juce::AudioBuffer<float> none (juce::jmax (1, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), 0);
-        juce::MidiBuffer midi;
         plugin.processBlock (none, midi);
+        midi.clear();
+    };
+    emptyBlock();
+
+    int expected = 0;
+    if (! latencyOfSettings (plugin, expected))
+    {
+        error = "the plug-in's latency cannot be known: its state could not be read";
+        return false;
     }
-    result.latencySamples = plugin.getLatencySamples();
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + deadlineMs;
+    while (plugin.getLatencySamples() != expected)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            error = "the plug-in did not report the latency of its settings (" + juce::String (expected)
+                    + " samples) within " + juce::String (deadlineMs / 1000) + " s; it still reports "
+                    + juce::String (plugin.getLatencySamples());
+            return false;
+        }
+        // Its timer works the latency out; a VST3 host hears of it on this thread.
+        pumpMessages (2);
+        emptyBlock();
+    }
+    return true;
+}
+} // namespace
+
+bool finishRender (juce::AudioProcessor& plugin, RenderResult& result, OfflinePlayHead* playHead, juce::String& error,
+                   int deadlineMs)
+{
+    // A processor run in-process has worked its latency out in prepareToPlay.
+    const bool hosted = dynamic_cast<juce::AudioPluginInstance*> (&plugin) != nullptr;
+    const bool known = ! hosted || awaitReportedLatency (plugin, error, deadlineMs);
+    result.latencySamples = known ? plugin.getLatencySamples() : -1;
     plugin.releaseResources();
     if (playHead != nullptr)
         plugin.setPlayHead (nullptr);
+    return known;
 }
 
 RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float>& main,
@@ -557,7 +612,8 @@ RenderResult render (juce::AudioProcessor& plugin, const juce::AudioBuffer<float
     // The plug-in announces a latency change from its message thread, as in a DAW.
     pumpMessages (50);
     auto result = processRender (plugin, main, sidechain, policy, midiIn, playHead, observer);
-    finishRender (plugin, result, playHead);
+    juce::String error;
+    finishRender (plugin, result, playHead, error); // a latency not reported stays -1
     return result;
 }
 

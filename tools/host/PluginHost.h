@@ -96,6 +96,11 @@ struct SlotSetting
 // How long one slot may take to load before the caller gives up on it.
 inline constexpr int slotLoadDeadlineMs = 60000;
 
+// How long a result the plug-in hands over on its 100 ms timer (a calibration
+// outcome, the Match a learning worked out, a new latency) may take to arrive
+// before the caller gives up on it: a hundred ticks, for a busy machine.
+inline constexpr int timerHandOverDeadlineMs = 10000;
+
 // Puts sample files and their settings into the plug-in's slots and runs the
 // message loop until every load has finished, or failed with the slot's own
 // error text ("slot 2: No existe el archivo: /x.wav"). Call after
@@ -166,7 +171,14 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
                             const juce::AudioBuffer<float>* sidechain, const BlockPolicy& policy,
                             const std::vector<MidiEventRecord>& midiIn, OfflinePlayHead* playHead,
                             const BlockObserver* observer);
-void finishRender (juce::AudioProcessor& plugin, RenderResult& result, OfflinePlayHead* playHead);
+// Reads the latency the plug-in reports into `result`. A hosted plug-in works
+// its latency out on its timer, after its settings have reached it, and the
+// host hears of it later still (a VST3 host on its message thread, an LV2 host
+// from a port after a block): the message loop runs, with empty blocks, until
+// the host sees the latency the plug-in's settings give, or the deadline
+// passes (false, saying what it waited for, with result.latencySamples -1).
+bool finishRender (juce::AudioProcessor& plugin, RenderResult& result, OfflinePlayHead* playHead, juce::String& error,
+                   int deadlineMs = timerHandOverDeadlineMs);
 
 struct NoteOnRecord
 {

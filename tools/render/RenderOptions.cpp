@@ -9,6 +9,7 @@ namespace tolvane::render
 {
 const char* const usageText = R"usage(usage: tolvane-render --in FILE [options] [param=value ...]
        tolvane-render --track FILE [param=value ...] --track FILE ... [options]
+       tolvane-render --list | --version | --help [--plugin PATH|URI]
 
 One input:
   --in FILE            drum track to process (WAV, AIFF, FLAC)
@@ -55,6 +56,8 @@ Both:
                        of it at the end, showing the last four seconds of the file
                        (through the bundle; needs an X display: run under xvfb-run)
   --advanced           the screenshot shows the window's advanced mode
+  --version            the renderer's version, and the plug-in's as a host sees
+                       it in the bundle --plugin names (LV2: minor.micro)
   --help               this text
 
 Transport (the host's play head as the plug-in sees it):
@@ -88,12 +91,21 @@ Parameters are set by ID or name, as text a user would type, and must be
 values the parameter takes (--list shows them):
   threshold=-24 "threshold=-24 dB" note=36 note="C2 (36)" sampler=Replace align=On
 
-Exit status: 0 done; 1 processing failed or a file could not be read or
-written (a sample that does not load included); 2 bad usage (unknown option,
-a value a parameter or option does not take). Run without arguments, the
-renderer prints this text and exits with 1. Every output is written to a
-temporary file beside it and renamed into place when complete: a failed run
-leaves no partial file and keeps an earlier one.
+Exit status:
+  0    done: everything asked for was done and written
+  1    processing failed, or a file could not be read or written: a sample
+       that does not load, a calibration that does not succeed (a file
+       shorter than the six seconds it listens for included), a learning
+       that hears no hit (neither writes --save-state), or the plug-in not
+       handing over in time what the run waits for (a sample load, a
+       calibration or learning result, its latency)
+  2    bad usage: an unknown option, a value a parameter or option does not
+       take, or no arguments at all; the usage goes to standard error
+  130  interrupted (Ctrl-C, SIGINT)
+  143  ended by SIGTERM
+Every output is written to a temporary file beside it and renamed into place
+when complete: a failed or interrupted run leaves no partial file and keeps
+an earlier one.
 
 Replace the drums of a track with a sample, aligned:
   tolvane-render --in snare.wav --out replaced.wav --slot 1 mysnare.wav sampler=Replace align=On
@@ -102,6 +114,11 @@ Kick, snare and three toms into one MIDI file for bar 5 at 100 bpm:
       --track kick.wav note=36 --track snare.wav note=38 threshold=-24 \
       --track tom1.wav note=48 --track tom2.wav note=45 --track tom3.wav note=41
 )usage";
+
+juce::String usageSynopsis()
+{
+    return juce::String (usageText).upToFirstOccurrenceOf ("\n\n", false, false) + "\n";
+}
 
 int failWith (const juce::String& error)
 {
@@ -330,6 +347,7 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
                 error = "--block takes a size from 1 to 65536 or a range MIN-MAX within 0-65536, not \"" + v + "\"";
         }
         else if (arg == "--help" || arg == "-h") o.help = true;
+        else if (arg == "--version") o.version = true;
         else if (arg.containsChar ('=') && ! arg.startsWith ("-"))
         {
             host::ParameterSetting setting;
@@ -341,7 +359,7 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
             error = "unknown argument " + arg;
     }
 
-    if (error.isNotEmpty() || o.help)
+    if (error.isNotEmpty() || o.help || o.version)
         return error.isEmpty();
 
     o.session = ! tracks.empty();

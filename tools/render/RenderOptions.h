@@ -14,8 +14,11 @@ enum ExitStatus
     exitFailed = 1, // processing failed, or a file could not be read or written
     exitUsage = 2   // the command line asks for something that cannot be done
 };
+// An interrupted run ends with exitInterrupted or exitTerminated (Interruption.h).
 
 extern const char* const usageText;
+// The first lines of usageText: how the command line goes.
+juce::String usageSynopsis();
 
 // Prints the error as the renderer's own and gives exitFailed.
 int failWith (const juce::String& error);
@@ -57,7 +60,7 @@ struct Options
     host::BlockPolicy block;
     double rate = 0.0;
     int jobs = 0; // 0: one per core
-    bool list = false, quiet = false, inProcess = false, learn = false, calibrate = false, help = false;
+    bool list = false, quiet = false, inProcess = false, learn = false, calibrate = false, help = false, version = false;
     Transport transport;
     juce::String exportMidiDir, createSamplesDir, name = "Golpe";
     int layers = 3, variations = 2;

@@ -1,5 +1,7 @@
 #include "SafeFile.h"
 
+#include "Interruption.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,9 +47,13 @@ bool writeSafely (const juce::File& target, const std::function<bool (const juce
     if (! checkWritable (target, error))
         return false;
 
-    // Deletes the temporary file on every way out but the rename.
+    // Deletes the temporary file on every way out but the rename; an
+    // interruption, which skips the destructors, deletes it through the
+    // watch, which outlives it.
+    RemovedOnInterruption watch;
     const juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
     const auto& tmp = temp.getFile();
+    watch.watch (tmp);
 
     if (! write (tmp) || ! tmp.existsAsFile())
     {

@@ -82,7 +82,6 @@ int runSession (const Options& o)
 
     for (auto& run : runs)
         run->prepare();
-    host::pumpMessages (50); // the plug-ins announce their latency from the message thread
 
     const auto processing = juce::Time::getMillisecondCounterHiRes();
     inParallel (threads, count, [&] (size_t i) { runs[i]->process(); });
@@ -90,7 +89,8 @@ int runSession (const Options& o)
 
     for (auto& run : runs)
     {
-        run->finish();
+        if (! run->finish (error))
+            return failWith (error);
         std::cout << "== " << run->settings().in.getFileName() << "\n";
         for (const auto& l : run->resultLines (! o.quiet))
             std::cout << l << "\n";

@@ -1,6 +1,7 @@
 #include "SingleRun.h"
 
 #include "host/EditorScreenshot.h"
+#include "host/Lv2Loading.h"
 
 #include "LearnSummary.h"
 #include "OutputFiles.h"
@@ -55,9 +56,9 @@ bool measureBleed (const Options& o, TolvaneTriggerProcessor& learnt, std::vecto
     if (! bleed.readInput (error) || ! bleed.setUp (error))
         return false;
     bleed.prepare();
-    host::pumpMessages (50);
     bleed.process();
-    bleed.finish();
+    if (! bleed.finish (error))
+        return false;
 
     similarities = bleed.rejectedSimilarities();
     for (const auto& h : bleed.hits())
@@ -96,20 +97,44 @@ void printLearning (const LearnSummary& s, const juce::File& bleed)
                   << three (s.bleedHighest) << ") is not below the lowest learned one (" << three (s.lowest) << ")\n";
 }
 
-std::optional<LearnSummary> learn (const Options& o, TrackRun& run, int& status)
+// Runs the message loop until `done` holds, or the deadline has passed (false).
+bool awaitHandOver (const std::function<bool()>& done, int deadlineMs = host::timerHandOverDeadlineMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + deadlineMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        host::pumpMessages (5);
+    }
+    return true;
+}
+
+juce::String seconds (int ms) { return juce::String (ms / 1000) + " s"; }
+
+// Empty, with `learnFailed` set, when the learning heard no hit or its result
+// did not arrive: an older fingerprint (from --load-state) must not pass for
+// this one.
+std::optional<LearnSummary> learn (const Options& o, TrackRun& run, int& status, bool& learnFailed)
 {
     auto& p = *run.inProcess();
     closeLearning (p, run.channels());
-    // The plug-in's timer sets the Match the learning worked out, as a host
-    // sees it; a saved state then holds it.
-    for (int waited = 0; p.learnedMatchPending() && waited < 5000; waited += 20)
-        host::pumpMessages (20);
-    const auto fp = p.getFingerprint();
-    if (! fp.has)
+    if (p.learnedHits.load() == 0)
     {
-        std::cout << "fingerprint: no hit was measured, nothing learned\n";
+        learnFailed = true;
+        status = failWith ("learning: no hit was measured, nothing learned");
         return std::nullopt;
     }
+    // The plug-in's timer sets the Match the learning worked out, as a host
+    // sees it; a saved state then holds it.
+    if (! awaitHandOver ([&p] { return ! p.learnedMatchPending(); }))
+    {
+        learnFailed = true;
+        status = failWith ("learning: the plug-in did not set the Match its learning worked out within "
+                           + seconds (host::timerHandOverDeadlineMs));
+        return std::nullopt;
+    }
+    const auto fp = p.getFingerprint();
 
     std::cout << "fingerprint learned from " << fp.hits << " hits:";
     for (const auto v : fp.values)
@@ -133,19 +158,39 @@ std::optional<LearnSummary> learn (const Options& o, TrackRun& run, int& status)
     return summary;
 }
 
-void calibrate (TolvaneTriggerProcessor& p)
+// The processor finishes listening on the audio thread and hands the outcome
+// over on its timer, which also sets Threshold and Max Level from it: the run
+// waits for that, so a saved state holds them. False with the reason when
+// the calibration did not succeed.
+bool calibrate (TolvaneTriggerProcessor& p, juce::String& error)
 {
-    host::pumpMessages (300); // the processor's timer hands the outcome over
+    const auto db = [] (float v) { return juce::String (v, 1) + " dB"; };
+    if (p.calibrating.load())
+    {
+        error = "calibration: the file is shorter than the six seconds it listens for";
+        return false;
+    }
+    if (! awaitHandOver ([&p] { return p.calibrationResult.valid; }))
+    {
+        error = "calibration: the plug-in handed over no result within " + seconds (host::timerHandOverDeadlineMs);
+        return false;
+    }
+
     const auto& c = p.calibrationResult;
-    if (! c.valid)
-        std::cout << "calibration: the file is shorter than the six seconds it listens for\n";
-    else if (c.succeeded)
-        std::cout << "calibration: threshold " << juce::String (c.thresholdDb, 1) << " dB, max level "
-                  << juce::String (c.maxLevelDb, 1) << " dB (" << c.hitsHeard << " hits, floor "
-                  << juce::String (c.floorDb, 1) << " dB, loudest " << juce::String (c.loudestDb, 1) << " dB)\n";
+    const auto heard = juce::String (c.hitsHeard) + " hits, floor " + db (c.floorDb) + ", loudest " + db (c.loudestDb);
+    if (c.succeeded)
+    {
+        std::cout << "calibration: threshold " << db (c.thresholdDb) << ", max level " << db (c.maxLevelDb) << " ("
+                  << heard << ")\n";
+        return true;
+    }
+    if (c.hitsHeard == 0)
+        error = "calibration failed: it heard no hit (floor " + db (c.floorDb) + ")";
+    else if (c.loudestDb <= -60.0f)
+        error = "calibration failed: the hits are quieter than -60 dB (" + heard + ")";
     else
-        std::cout << "calibration failed: hits and floor are too close (" << c.hitsHeard << " hits, floor "
-                  << juce::String (c.floorDb, 1) << " dB, loudest " << juce::String (c.loudestDb, 1) << " dB)\n";
+        error = "calibration failed: hits and floor are less than 12 dB apart (" + heard + ")";
+    return false;
 }
 
 // The plug-in's own file operations on what it recorded.
@@ -215,7 +260,6 @@ int runSingle (const Options& o)
                          "in-process, not in a host");
 
     run.prepare();
-    host::pumpMessages (50); // the plug-in announces its latency from its message thread
 
     // Opened once the plug-in is prepared: the framework's LV2 hosting makes a
     // new instance of the plug-in when it prepares it, and a window opened
@@ -224,14 +268,24 @@ int runSingle (const Options& o)
     if (o.screenshot != juce::File() && ! window.open (run.plugin(), o.advanced, run.rate(), error))
         return failWith ("screenshot: " + error);
     run.process (window.observer());
-    run.finish();
+    if (! run.finish (error))
+        return failWith (error);
 
     int status = exitDone;
+    // A state from a learning or calibration that failed would pass for a tuned one.
+    bool stateHoldsTheRun = true;
     std::optional<LearnSummary> learning;
     if (local != nullptr && o.learn)
-        learning = learn (o, run, status);
-    if (local != nullptr && o.calibrate)
-        calibrate (*local);
+    {
+        bool learnFailed = false;
+        learning = learn (o, run, status, learnFailed);
+        stateHoldsTheRun = ! learnFailed;
+    }
+    if (local != nullptr && o.calibrate && ! calibrate (*local, error))
+    {
+        status = failWith (error);
+        stateHoldsTheRun = false;
+    }
 
     print (run.resultLines (! o.quiet));
 
@@ -260,7 +314,9 @@ int runSingle (const Options& o)
         return writeMidiFile ({ { run.settings().name(), &result.midi, run.rate() } }, o.transport, o.midi, e);
     });
     output (o.events, [&] (juce::String& e) { return writeEventList (result.midi, o.events, e); });
-    output (o.saveState, [&] (juce::String& e)
+    if (! stateHoldsTheRun && o.saveState != juce::File())
+        std::cerr << "tolvane-render: no state saved to " << o.saveState.getFullPathName() << "\n";
+    output (stateHoldsTheRun ? o.saveState : juce::File(), [&] (juce::String& e)
     {
         juce::MemoryBlock state;
         run.plugin().getStateInformation (state);
@@ -274,6 +330,21 @@ int runSingle (const Options& o)
     });
     output (o.report, [&] (juce::String& e) { return writeReport (o.report, { { &run, written, learning, o.bleed } }, {}, e); });
     return status;
+}
+
+int printVersions (const Options& o, const char* rendererVersion)
+{
+    std::cout << "tolvane-render " << rendererVersion << "\n";
+    juce::String error;
+    auto hosted = host::loadPlugin (o.plugin, 48000.0, o.block.largest(), error);
+    if (hosted == nullptr)
+        return failWith (error);
+    const auto d = hosted->getPluginDescription();
+    // The framework's LV2 hosting reads no version; an LV2 host reads it from the Turtle.
+    const auto version = d.pluginFormatName == "LV2" ? host::lv2PluginVersion (o.plugin) : d.version;
+    std::cout << d.name << " " << (version.isNotEmpty() ? version : juce::String ("(no version declared)")) << " ("
+              << d.pluginFormatName << ": " << o.plugin << ")\n";
+    return exitDone;
 }
 
 int listBundle (const Options& o)

@@ -1,6 +1,7 @@
 // tolvane-render: runs the built Tolvane Trigger bundle over audio files,
 // through the same VST3 hosting a DAW uses, and writes what it produced.
 
+#include "Interruption.h"
 #include "RenderOptions.h"
 #include "Session.h"
 #include "SingleRun.h"
@@ -13,6 +14,8 @@ using namespace tolvane::render;
 
 int main (int argc, char** argv)
 {
+    // Before anything is written: from here on Ctrl-C leaves no temporary file.
+    endRunOnInterruption();
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray args;
@@ -21,15 +24,15 @@ int main (int argc, char** argv)
 
     if (args.isEmpty())
     {
-        std::cout << usageText;
-        return exitFailed;
+        std::cerr << usageText;
+        return exitUsage;
     }
 
     Options options;
     juce::String error;
     if (! parseArguments (args, options, error))
     {
-        std::cerr << "tolvane-render: " << error << "\n(tolvane-render --help shows the options)\n";
+        std::cerr << "tolvane-render: " << error << "\n" << usageSynopsis() << "(tolvane-render --help shows the options)\n";
         return exitUsage;
     }
     if (options.help)
@@ -37,6 +40,8 @@ int main (int argc, char** argv)
         std::cout << usageText;
         return exitDone;
     }
+    if (options.version)
+        return printVersions (options, TOLVANE_RENDER_VERSION);
     if (options.tracks.empty())
         return listBundle (options);
     const int status = options.session ? runSession (options) : runSingle (options);

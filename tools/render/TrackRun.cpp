@@ -323,9 +323,9 @@ host::RenderResult TrackRun::processWatchingHits()
     return result;
 }
 
-void TrackRun::finish()
+bool TrackRun::finish (juce::String& error)
 {
-    host::finishRender (*instance, rendered, options.transport.given ? &playHead : nullptr);
+    return host::finishRender (*instance, rendered, options.transport.given ? &playHead : nullptr, error);
 }
 
 double TrackRun::realTimeFactor() const noexcept

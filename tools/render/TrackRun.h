@@ -45,8 +45,10 @@ public:
     // `observer`, when given, sees every block of a run through the bundle.
     void process (const host::BlockObserver* observer = nullptr);
 
-    // Message thread, after process.
-    void finish();
+    // Message thread, after process: the latency the plug-in reports once it
+    // has caught up with its settings. False, with what it waited for, when
+    // it does not within the deadline.
+    bool finish (juce::String& error);
 
     const TrackSettings& settings() const noexcept { return track; }
     juce::AudioProcessor& plugin() noexcept { return *instance; }

@@ -38,8 +38,8 @@ TEST (RenderFaults, CommandLinesWithTheirStatusAndMessage)
                           "<urn:tolvane:hollow> a lv2:Plugin ; lv2:binary <missing.so> ; rdfs:seeAlso <dsp.ttl> .\n");
 
     const Case cases[] = {
-        { "no arguments", {}, false, 1, { "usage: tolvane-render" } },
-        { "--help", { "--help" }, false, 0, { "Exit status: 0 done; 1 processing failed" } },
+        { "no arguments", {}, false, 2, { "usage: tolvane-render" } },
+        { "--help", { "--help" }, false, 0, { "Exit status:\n  0    done" } },
         { "a value that is not a number", { "threshold=abc" }, true, 2, { "threshold (Threshold): \"abc\" is not a number", "-60 to 0 dB" } },
         { "a value above the range", { "threshold=20" }, true, 2, { "threshold (Threshold): \"20\" is outside its range", "-60 to 0 dB" } },
         { "a value a hair above the range", { "match=0.995" }, true, 2, { "\"0.995\" is outside its range", "0.3 to 0.99" } },

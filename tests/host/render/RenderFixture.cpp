@@ -8,15 +8,22 @@ juce::String quoted (const juce::String& s)
 {
     return "'" + s.replace ("'", "'\\''") + "'";
 }
-} // namespace
 
-Run render (const juce::File& dir, const juce::StringArray& args, const juce::String& shellFirst, bool namePlugin)
+juce::String commandLine (const juce::File& dir, const juce::StringArray& args, const juce::String& shellFirst,
+                          bool namePlugin)
 {
     juce::String command = "cd " + quoted (dir.getFullPathName()) + " && " + shellFirst + " " + quoted (TOLVANE_RENDER);
     if (namePlugin)
         command << " --plugin " << quoted (TOLVANE_BUILT_VST3);
     for (const auto& a : args)
         command << " " << quoted (a);
+    return command;
+}
+} // namespace
+
+Run render (const juce::File& dir, const juce::StringArray& args, const juce::String& shellFirst, bool namePlugin)
+{
+    auto command = commandLine (dir, args, shellFirst, namePlugin);
     // Not the shell's last word: a renderer killed by a signal then shows as 128 + the signal.
     command << "; exit $?";
 
@@ -27,6 +34,23 @@ Run render (const juce::File& dir, const juce::StringArray& args, const juce::St
     run.output = child.readAllProcessOutput();
     child.waitForProcessToFinish (120000);
     run.status = (int) child.getExitCode();
+    return run;
+}
+
+SplitRun renderApart (const juce::File& dir, const juce::StringArray& args, bool namePlugin)
+{
+    const juce::TemporaryFile errors;
+    auto command = commandLine (dir, args, {}, namePlugin);
+    command << " 2> " << quoted (errors.getFile().getFullPathName()) << "; exit $?";
+
+    juce::ChildProcess child;
+    SplitRun run;
+    if (! child.start (juce::StringArray { "/bin/sh", "-c", command }, juce::ChildProcess::wantStdOut))
+        return run;
+    run.out = child.readAllProcessOutput();
+    child.waitForProcessToFinish (120000);
+    run.status = (int) child.getExitCode();
+    run.err = errors.getFile().loadFileAsString();
     return run;
 }
 

@@ -21,6 +21,15 @@ struct Run
 Run render (const juce::File& dir, const juce::StringArray& args, const juce::String& shellFirst = {},
             bool namePlugin = true);
 
+// The same with standard output and standard error apart, for what must go
+// to one of them.
+struct SplitRun
+{
+    int status = -1;
+    juce::String out, err;
+};
+SplitRun renderApart (const juce::File& dir, const juce::StringArray& args, bool namePlugin = true);
+
 // dir/NAME.wav from tolvane-make-demo (a snare track by default), 48 kHz.
 juce::File makeDemo (const juce::File& dir, const juce::String& name, const juce::String& kind = "snare", int bars = 4);
 
