@@ -161,7 +161,8 @@ struct Automation
 
 struct Figures
 {
-    long allocations = 0, frees = 0, locks = 0, expectedLocks = 0;
+    long allocations = 0, frees = 0, locks = 0;
+    long expectedAllocations = 0, expectedLocks = 0;
     long processCalls = 0, hits = 0;
     std::vector<std::pair<int, int>> hitNotes; // channel (0-based) and note of each hit
 };
@@ -215,6 +216,20 @@ public:
         data.outputEvents = &eventsOut;
         data.processContext = &context;
 
+        // The first parameter change a thread delivers makes the dynamic
+        // linker allocate the bundle's thread-local block (the wrapper keeps a
+        // thread_local flag): once per thread, as for any plug-in with
+        // thread-local data. Two empty blocks that switch the host's bypass on
+        // and off again take that before the counting starts.
+        for (const double bypass : { 1.0, 0.0 })
+        {
+            changesIn.clear();
+            changesIn.set (hostBypass, bypass);
+            data.numSamples = 0;
+            processor.process (data);
+        }
+        wasBypassed = false;
+
         for (int b = 0; b < blocks; ++b)
         {
             const int n = b % 50 == 7 ? 1 : sizes (rng);
@@ -249,7 +264,7 @@ public:
             // host bypass on for one block in thirteen.
             changesIn.clear();
             changesOut.clear();
-            long changed = 0;
+            long changedOwn = 0, changedHost = 0;
             for (size_t a = 0; a < automations.size(); ++a)
                 if ((b + (int) a) % 3 == 0)
                 {
@@ -262,13 +277,13 @@ public:
                         continue;
                     lastSent[automations[a].id] = value;
                     changesIn.set (automations[a].id, value);
-                    ++changed;
+                    ++changedOwn;
                 }
             const bool bypassed = toggleBypass && b % 13 == 12;
             if (bypassed != wasBypassed)
             {
                 changesIn.set (hostBypass, bypassed ? 1.0 : 0.0);
-                ++changed;
+                ++changedHost;
                 wasBypassed = bypassed;
             }
 
@@ -283,11 +298,17 @@ public:
                 figures.frees += c.frees;
                 figures.locks += c.blockingLocks;
             }
-            // What the framework's wrapper itself takes on each call, which a
-            // plug-in cannot change: the processor's callback lock around the
-            // block, and a parameter's listener lock for each value the host
-            // changed. Anything more is the plug-in's.
-            figures.expectedLocks += 1 + changed;
+            // What the framework (Debian's JUCE 7.0.5) does on each call by
+            // itself, whatever the plug-in: its VST3 wrapper copies each input
+            // bus's channel mapping by value, a std::vector allocated and freed
+            // (ClientBufferMapperData::setUpInputChannels), and holds the
+            // processor's callback lock around the block; each value the host
+            // changes takes the parameter's listener lock and, for the
+            // processor's own parameters, the lock of the parameter tree's
+            // listener list (AudioProcessorValueTreeState's adapter). Anything
+            // more is the plug-in's.
+            figures.expectedAllocations += data.numInputs;
+            figures.expectedLocks += 1 + changedHost + 2 * changedOwn;
             ++figures.processCalls;
 
             for (int32 i = 0; i < eventsOut.getEventCount(); ++i)
@@ -336,9 +357,23 @@ juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugi
     return nullptr;
 }
 
+Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            component = static_cast<Vst::IComponent*> (client.getIComponentPtr());
+        }
+        Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.component;
+}
+
 Vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& plugin)
 {
-    auto* component = static_cast<Vst::IComponent*> (plugin.getPlatformSpecificData());
+    auto* component = componentOf (plugin);
     void* processor = nullptr;
     if (component == nullptr || component->queryInterface (Vst::IAudioProcessor_iid, &processor) != Steinberg::kResultOk)
         return nullptr;
@@ -391,8 +426,10 @@ TEST (HostRealtimeGate, TheVst3BundleNeitherAllocatesFreesNorLocksInProcess)
         ASSERT_NE (p, nullptr) << a.id;
         audio.startFrom (a.id, p->getValue());
         if (&a < &withSwitches[continuous.size()])
+        {
             for (const double v : a.values)
                 ASSERT_NE ((float) v, p->getValue()) << p->getName (64);
+        }
     }
 
     Figures figures;
@@ -416,22 +453,28 @@ TEST (HostRealtimeGate, TheVst3BundleNeitherAllocatesFreesNorLocksInProcess)
     }
 
     // The session's state restored again and again from another thread while
-    // the audio thread plays.
+    // the audio thread plays. (No automation meanwhile: a restore that lands
+    // between the wrapper's setting of a value and the parameter tree's
+    // reading of it changes whether the tree's lock is taken.)
     std::atomic<bool> playing { true };
+    std::atomic<long> blocksWhileRestoring { 0 };
     std::thread thread ([&]
     {
-        audio.run (3000, false, continuous, false, figures, rng);
-        playing = false;
+        while (playing)
+        {
+            audio.run (100, false, {}, false, figures, rng);
+            blocksWhileRestoring += 100;
+        }
     });
-    int restores = 0;
-    while (playing)
+    constexpr int restores = 40;
+    for (int r = 0; r < restores; ++r)
     {
         plugin->setStateInformation (session.getData(), (int) session.getSize());
-        ++restores;
         juce::Thread::sleep (2);
     }
+    playing = false;
     thread.join();
-    EXPECT_GT (restores, 10);
+    EXPECT_GE (blocksWhileRestoring.load(), 100);
 
     // After the last restore the hits carry its note and channel.
     plugin->setStateInformation (session.getData(), (int) session.getSize());
@@ -443,11 +486,14 @@ TEST (HostRealtimeGate, TheVst3BundleNeitherAllocatesFreesNorLocksInProcess)
 
     std::cout << "VST3 process calls: " << figures.processCalls << ", hits: " << figures.hits
               << ", state restores during play: " << restores << ", lock calls: " << figures.locks
-              << " (the wrapper's own: " << figures.expectedLocks << ")" << std::endl;
-    EXPECT_EQ (figures.allocations, 0);
-    EXPECT_EQ (figures.frees, 0);
+              << " (the framework's own: " << figures.expectedLocks << "), allocations: " << figures.allocations
+              << ", frees: " << figures.frees << " (the framework's own: " << figures.expectedAllocations << " each)"
+              << std::endl;
+    EXPECT_EQ (figures.allocations, figures.expectedAllocations);
+    EXPECT_EQ (figures.frees, figures.expectedAllocations);
     EXPECT_EQ (figures.locks, figures.expectedLocks);
-    EXPECT_EQ (last.allocations + last.frees, 0);
+    EXPECT_EQ (last.allocations, last.expectedAllocations);
+    EXPECT_EQ (last.frees, last.expectedAllocations);
     EXPECT_EQ (last.locks, last.expectedLocks);
 
     processor->release();
@@ -460,7 +506,7 @@ TEST (HostRealtimeGate, TheCounterSeesTheBundlesOwnAllocations)
 {
     auto plugin = loadBuiltPlugin (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
-    auto* component = static_cast<Vst::IComponent*> (plugin->getPlatformSpecificData());
+    auto* component = componentOf (*plugin);
     ASSERT_NE (component, nullptr);
     long allocations = 0;
     {

@@ -142,7 +142,12 @@ timespec pastMonotonic()
 }
 
 pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t condition = PTHREAD_COND_INITIALIZER;
+pthread_cond_t condition = []
+{
+    pthread_cond_t c;
+    pthread_cond_init (&c, nullptr);
+    return c;
+}();
 pthread_rwlock_t rwlock = PTHREAD_RWLOCK_INITIALIZER;
 pthread_spinlock_t spin;
 sem_t semaphore;
