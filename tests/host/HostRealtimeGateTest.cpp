@@ -383,7 +383,7 @@ Vst::IAudioProcessor* audioProcessorOf (juce::AudioPluginInstance& plugin)
 
 TEST (HostRealtimeGate, TheVst3BundleNeitherAllocatesFreesNorLocksInProcess)
 {
-    ASSERT_EQ (alloccount::installProblem(), nullptr) << alloccount::installProblem();
+    ASSERT_STREQ (alloccount::installProblem(), nullptr);
 
     auto plugin = loadBuiltPlugin (VstAudioThread::rate, VstAudioThread::maxBlock);
     ASSERT_NE (plugin, nullptr);

@@ -141,14 +141,25 @@ timespec pastMonotonic()
     return t;
 }
 
-pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+// Made by their init calls: the static initialisers spell null pointers as 0.
+pthread_mutex_t mutex = []
+{
+    pthread_mutex_t m;
+    pthread_mutex_init (&m, nullptr);
+    return m;
+}();
 pthread_cond_t condition = []
 {
     pthread_cond_t c;
     pthread_cond_init (&c, nullptr);
     return c;
 }();
-pthread_rwlock_t rwlock = PTHREAD_RWLOCK_INITIALIZER;
+pthread_rwlock_t rwlock = []
+{
+    pthread_rwlock_t l;
+    pthread_rwlock_init (&l, nullptr);
+    return l;
+}();
 pthread_spinlock_t spin;
 sem_t semaphore;
 int futexWord = 0;
@@ -276,7 +287,7 @@ TEST (RealtimeSafety, CounterSeesEveryWayOfAllocatingAndWaiting)
     // The instrument itself must work, or the tests around it prove nothing:
     // each call it replaces counted exactly once, in every build, and a
     // replacement that could not be put in place fails here.
-    ASSERT_EQ (alloccount::installProblem(), nullptr) << alloccount::installProblem();
+    ASSERT_STREQ (alloccount::installProblem(), nullptr);
     for (const auto& c : counterCases())
     {
         c.before();

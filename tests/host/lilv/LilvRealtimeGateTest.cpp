@@ -349,7 +349,7 @@ private:
 
 TEST (LilvRealtimeGate, TheLv2BundleNeitherAllocatesFreesNorLocksInRun)
 {
-    ASSERT_EQ (alloccount::installProblem(), nullptr) << alloccount::installProblem();
+    ASSERT_STREQ (alloccount::installProblem(), nullptr);
 
     GateHost host;
     ASSERT_NE (host.plugin, nullptr) << "no plug-in " << TOLVANE_LV2_URI;
