@@ -2,7 +2,15 @@
 #include "plugin/AllocationCounter.h"
 #include "plugin/ProcessorFixture.h"
 
+#include <linux/futex.h>
+#include <malloc.h>
+#include <mutex>
+#include <pthread.h>
 #include <random>
+#include <semaphore.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
 {
@@ -24,7 +32,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
     std::mt19937 rng (3);
     std::uniform_int_distribution<int> sizes (0, 4096);
 
-    long allocations = 0, frees = 0;
+    long allocations = 0, frees = 0, locks = 0;
     int midiBytes = 0;
     int pos = 0, blocks = 0, hitsBefore = h.proc->hitCount.load();
     while (pos < total)
@@ -68,6 +76,7 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
             h.proc->processBlock (block, midi);
             allocations += scope.counts().allocations;
             frees += scope.counts().frees;
+            locks += scope.counts().blockingLocks;
         }
         pos += n;
         ++blocks;
@@ -85,61 +94,213 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorFrees)
     EXPECT_GT (midiBytes, 32768) << "the dense blocks must be larger than any reserve";
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (frees, 0);
+    EXPECT_EQ (locks, 0);
 }
 
-TEST (RealtimeSafety, CounterSeesEveryWayOfAllocating)
+namespace
+{
+// Keeps the compiler from pairing up or removing an allocation and its release.
+void keep (void* p) { asm volatile ("" : : "g"(p) : "memory"); }
+
+struct alignas (64) Wide
+{
+    float lanes[16];
+};
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer's realloc to a size of zero gives the block back and hands
+// out a new smallest one.
+constexpr alloccount::Counts reallocToNothing { 1, 1, 0 };
+#else
+constexpr alloccount::Counts reallocToNothing { 0, 1, 0 };
+#endif
+
+// A pointer made outside the counted call, or released after it.
+void* held = nullptr;
+
+struct CounterCase
+{
+    const char* what;
+    std::function<void()> before, call, after;
+    alloccount::Counts expected;
+};
+
+timespec past()
+{
+    timespec t {};
+    clock_gettime (CLOCK_REALTIME, &t);
+    t.tv_sec -= 1;
+    return t;
+}
+
+timespec pastMonotonic()
+{
+    timespec t {};
+    clock_gettime (CLOCK_MONOTONIC, &t);
+    t.tv_sec -= 1;
+    return t;
+}
+
+// Made by their init calls: the static initialisers spell null pointers as 0.
+pthread_mutex_t mutex = []
+{
+    pthread_mutex_t m;
+    pthread_mutex_init (&m, nullptr);
+    return m;
+}();
+pthread_cond_t condition = []
+{
+    pthread_cond_t c;
+    pthread_cond_init (&c, nullptr);
+    return c;
+}();
+pthread_rwlock_t rwlock = []
+{
+    pthread_rwlock_t l;
+    pthread_rwlock_init (&l, nullptr);
+    return l;
+}();
+pthread_spinlock_t spin;
+sem_t semaphore;
+int futexWord = 0;
+std::thread signaller;
+
+void releaseHeld() { std::free (held); held = nullptr; }
+void unlockMutex() { pthread_mutex_unlock (&mutex); }
+void unlockRw() { pthread_rwlock_unlock (&rwlock); }
+
+std::vector<CounterCase> counterCases()
+{
+    const auto none = [] {};
+    const auto allocates = alloccount::Counts { 1, 0, 0 };
+    const auto frees = alloccount::Counts { 0, 1, 0 };
+    const auto locks = alloccount::Counts { 0, 0, 1 };
+    const auto nothing = alloccount::Counts { 0, 0, 0 };
+    const auto make = [] { held = std::malloc (16); keep (held); };
+    return {
+        { "malloc", none, [] { held = std::malloc (16); keep (held); }, releaseHeld, allocates },
+        { "calloc", none, [] { held = std::calloc (4, 16); keep (held); }, releaseHeld, allocates },
+        { "realloc of nothing", none, [] { held = std::realloc (nullptr, 16); keep (held); }, releaseHeld, allocates },
+        { "realloc that grows", make, [] { held = std::realloc (held, 1 << 20); keep (held); }, releaseHeld, { 1, 1, 0 } },
+        { "realloc to nothing", make, [] { held = std::realloc (held, 0); keep (held); }, releaseHeld, reallocToNothing },
+        { "reallocarray", none, [] { held = reallocarray (nullptr, 4, 16); keep (held); }, releaseHeld, allocates },
+        { "aligned_alloc", none, [] { held = std::aligned_alloc (64, 256); keep (held); }, releaseHeld, allocates },
+        { "posix_memalign", none, [] { keep (posix_memalign (&held, 64, 256) == 0 ? held : nullptr); }, releaseHeld, allocates },
+        { "memalign", none, [] { held = memalign (64, 256); keep (held); }, releaseHeld, allocates },
+        { "valloc", none, [] { held = valloc (256); keep (held); }, releaseHeld, allocates },
+        { "pvalloc", none, [] { held = pvalloc (256); keep (held); }, releaseHeld, allocates },
+        { "free", make, [] { std::free (held); held = nullptr; }, none, frees },
+        { "free of nothing", none, [] { std::free (nullptr); }, none, nothing },
+
+        { "new", none, [] { held = ::operator new (16); keep (held); }, [] { ::operator delete (held); }, allocates },
+        { "new[]", none, [] { held = ::operator new[] (16); keep (held); }, [] { ::operator delete[] (held); }, allocates },
+        { "aligned new", none, [] { held = ::operator new (64, std::align_val_t (64)); keep (held); },
+          [] { ::operator delete (held, std::align_val_t (64)); }, allocates },
+        { "aligned new[]", none, [] { held = ::operator new[] (64, std::align_val_t (64)); keep (held); },
+          [] { ::operator delete[] (held, std::align_val_t (64)); }, allocates },
+        { "nothrow new", none, [] { held = ::operator new (16, std::nothrow); keep (held); }, [] { ::operator delete (held); }, allocates },
+        { "nothrow new[]", none, [] { held = ::operator new[] (16, std::nothrow); keep (held); }, [] { ::operator delete[] (held); }, allocates },
+        { "aligned nothrow new", none, [] { held = ::operator new (64, std::align_val_t (64), std::nothrow); keep (held); },
+          [] { ::operator delete (held, std::align_val_t (64)); }, allocates },
+        { "aligned nothrow new[]", none, [] { held = ::operator new[] (64, std::align_val_t (64), std::nothrow); keep (held); },
+          [] { ::operator delete[] (held, std::align_val_t (64)); }, allocates },
+        { "a new-expression of an over-aligned type", none, [] { held = new Wide(); keep (held); },
+          [] { delete static_cast<Wide*> (held); }, allocates },
+        { "delete", [] { held = ::operator new (16); }, [] { ::operator delete (held); }, none, frees },
+        { "delete[]", [] { held = ::operator new[] (16); }, [] { ::operator delete[] (held); }, none, frees },
+        { "sized delete", [] { held = ::operator new (16); }, [] { ::operator delete (held, 16); }, none, frees },
+        { "sized delete[]", [] { held = ::operator new[] (16); }, [] { ::operator delete[] (held, 16); }, none, frees },
+        { "aligned delete", [] { held = ::operator new (64, std::align_val_t (64)); },
+          [] { ::operator delete (held, std::align_val_t (64)); }, none, frees },
+        { "aligned delete[]", [] { held = ::operator new[] (64, std::align_val_t (64)); },
+          [] { ::operator delete[] (held, std::align_val_t (64)); }, none, frees },
+        { "sized aligned delete", [] { held = ::operator new (64, std::align_val_t (64)); },
+          [] { ::operator delete (held, 64, std::align_val_t (64)); }, none, frees },
+        { "sized aligned delete[]", [] { held = ::operator new[] (64, std::align_val_t (64)); },
+          [] { ::operator delete[] (held, 64, std::align_val_t (64)); }, none, frees },
+        { "nothrow delete", [] { held = ::operator new (16, std::nothrow); },
+          [] { ::operator delete (held, std::nothrow); }, none, frees },
+        { "nothrow delete[]", [] { held = ::operator new[] (16, std::nothrow); },
+          [] { ::operator delete[] (held, std::nothrow); }, none, frees },
+        { "aligned nothrow delete", [] { held = ::operator new (64, std::align_val_t (64), std::nothrow); },
+          [] { ::operator delete (held, std::align_val_t (64), std::nothrow); }, none, frees },
+        { "aligned nothrow delete[]", [] { held = ::operator new[] (64, std::align_val_t (64), std::nothrow); },
+          [] { ::operator delete[] (held, std::align_val_t (64), std::nothrow); }, none, frees },
+
+        // The framework's containers grow through realloc and free the block
+        // they leave.
+        { "a MidiBuffer that makes room", [] { held = new juce::MidiBuffer(); },
+          [] { static_cast<juce::MidiBuffer*> (held)->ensureSize (4096); },
+          [] { delete static_cast<juce::MidiBuffer*> (held); }, allocates },
+        { "an AudioBuffer that grows", [] { held = new juce::AudioBuffer<float> (2, 16); },
+          [] { static_cast<juce::AudioBuffer<float>*> (held)->setSize (2, 4096, true, false, false); },
+          [] { delete static_cast<juce::AudioBuffer<float>*> (held); }, { 1, 1, 0 } },
+
+        { "pthread_mutex_lock", none, [] { pthread_mutex_lock (&mutex); }, unlockMutex, locks },
+        { "pthread_mutex_timedlock", none, [] { const auto t = past(); pthread_mutex_timedlock (&mutex, &t); }, unlockMutex, locks },
+        { "pthread_mutex_clocklock", none, [] { const auto t = pastMonotonic(); pthread_mutex_clocklock (&mutex, CLOCK_MONOTONIC, &t); },
+          unlockMutex, locks },
+        { "pthread_mutex_trylock (not counted: it never waits)", none, [] { pthread_mutex_trylock (&mutex); }, unlockMutex, nothing },
+        { "a juce::CriticalSection", none, [] { static juce::CriticalSection lock; const juce::ScopedLock sl (lock); }, none, locks },
+        { "a std::mutex", none, [] { static std::mutex m; m.lock(); m.unlock(); }, none, locks },
+        { "pthread_cond_wait",
+          []
+          {
+              pthread_mutex_lock (&mutex);
+              // Takes the mutex only once the wait below has let go of it.
+              signaller = std::thread ([] { pthread_mutex_lock (&mutex); pthread_cond_signal (&condition); pthread_mutex_unlock (&mutex); });
+          },
+          [] { pthread_cond_wait (&condition, &mutex); },
+          [] { pthread_mutex_unlock (&mutex); signaller.join(); }, locks },
+        { "pthread_cond_timedwait", [] { pthread_mutex_lock (&mutex); },
+          [] { const auto t = past(); pthread_cond_timedwait (&condition, &mutex, &t); }, unlockMutex, locks },
+        { "pthread_cond_clockwait", [] { pthread_mutex_lock (&mutex); },
+          [] { const auto t = pastMonotonic(); pthread_cond_clockwait (&condition, &mutex, CLOCK_MONOTONIC, &t); }, unlockMutex, locks },
+        { "pthread_rwlock_rdlock", none, [] { pthread_rwlock_rdlock (&rwlock); }, unlockRw, locks },
+        { "pthread_rwlock_wrlock", none, [] { pthread_rwlock_wrlock (&rwlock); }, unlockRw, locks },
+        { "pthread_rwlock_timedrdlock", none, [] { const auto t = past(); pthread_rwlock_timedrdlock (&rwlock, &t); }, unlockRw, locks },
+        { "pthread_rwlock_timedwrlock", none, [] { const auto t = past(); pthread_rwlock_timedwrlock (&rwlock, &t); }, unlockRw, locks },
+        { "pthread_rwlock_clockrdlock", none, [] { const auto t = pastMonotonic(); pthread_rwlock_clockrdlock (&rwlock, CLOCK_MONOTONIC, &t); },
+          unlockRw, locks },
+        { "pthread_rwlock_clockwrlock", none, [] { const auto t = pastMonotonic(); pthread_rwlock_clockwrlock (&rwlock, CLOCK_MONOTONIC, &t); },
+          unlockRw, locks },
+        { "pthread_rwlock_tryrdlock (not counted)", none, [] { pthread_rwlock_tryrdlock (&rwlock); }, unlockRw, nothing },
+        { "pthread_spin_lock", [] { pthread_spin_init (&spin, PTHREAD_PROCESS_PRIVATE); }, [] { pthread_spin_lock (&spin); },
+          [] { pthread_spin_unlock (&spin); pthread_spin_destroy (&spin); }, locks },
+        { "sem_wait", [] { sem_init (&semaphore, 0, 1); }, [] { sem_wait (&semaphore); }, [] { sem_destroy (&semaphore); }, locks },
+        { "sem_timedwait", [] { sem_init (&semaphore, 0, 1); }, [] { const auto t = past(); sem_timedwait (&semaphore, &t); },
+          [] { sem_destroy (&semaphore); }, locks },
+        { "sem_clockwait", [] { sem_init (&semaphore, 0, 1); },
+          [] { const auto t = pastMonotonic(); sem_clockwait (&semaphore, CLOCK_MONOTONIC, &t); }, [] { sem_destroy (&semaphore); }, locks },
+        { "sem_trywait (not counted)", [] { sem_init (&semaphore, 0, 1); }, [] { sem_trywait (&semaphore); },
+          [] { sem_destroy (&semaphore); }, nothing },
+        // The word is not what the wait expects, so the kernel returns at once.
+        { "a futex wait", none, [] { syscall (SYS_futex, &futexWord, FUTEX_WAIT_PRIVATE, 1, nullptr, nullptr, 0); }, none, locks },
+        { "a futex wake (not counted)", none, [] { syscall (SYS_futex, &futexWord, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0); }, none,
+          nothing },
+    };
+}
+} // namespace
+
+TEST (RealtimeSafety, CounterSeesEveryWayOfAllocatingAndWaiting)
 {
     // The instrument itself must work, or the tests around it prove nothing:
-    // operator new, the C allocator, and the framework's containers, which
-    // grow through realloc.
-    struct Case
+    // each call it replaces counted exactly once, in every build, and a
+    // replacement that could not be put in place fails here.
+    ASSERT_STREQ (alloccount::installProblem(), nullptr);
+    for (const auto& c : counterCases())
     {
-        const char* what;
-        std::function<void()> allocateAndRelease;
-    };
-    const std::vector<Case> cases {
-        { "new and delete", []
-          {
-              auto* p = new int (3);
-              asm volatile ("" : : "g"(p) : "memory"); // keep the pair from being elided
-              delete p;
-          } },
-        { "malloc, realloc and free", []
-          {
-              void* p = std::malloc (16);
-              asm volatile ("" : : "g"(p) : "memory");
-              p = std::realloc (p, 1 << 20);
-              asm volatile ("" : : "g"(p) : "memory");
-              std::free (p);
-          } },
-        { "a MidiBuffer that grows", []
-          {
-              juce::MidiBuffer midi;
-              for (int i = 0; i < 200; ++i)
-                  midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100), i);
-          } },
-        { "an AudioBuffer that grows", []
-          {
-              juce::AudioBuffer<float> b (2, 16);
-              b.setSize (2, 4096, true, false, false);
-          } },
-    };
-    for (const auto& c : cases)
-    {
-        alloccount::Scope scope;
-        c.allocateAndRelease();
-        EXPECT_GE (scope.counts().allocations, 1) << c.what;
-        EXPECT_GE (scope.counts().frees, 1) << c.what;
-    }
-
-    alloccount::Scope scope;
-    juce::CriticalSection lock;
-    {
-        const juce::ScopedLock sl (lock);
-    }
-    if (alloccount::Scope::countsLocks())
-    {
-        EXPECT_EQ (scope.counts().blockingLocks, 1);
+        c.before();
+        alloccount::Counts counts;
+        {
+            alloccount::Scope scope;
+            c.call();
+            counts = scope.counts();
+        }
+        c.after();
+        EXPECT_EQ (counts.allocations, c.expected.allocations) << c.what;
+        EXPECT_EQ (counts.frees, c.expected.frees) << c.what;
+        EXPECT_EQ (counts.blockingLocks, c.expected.blockingLocks) << c.what;
     }
 }
 
@@ -221,10 +382,7 @@ TEST (RealtimeSafety, FullScenarioNeitherAllocatesFreesNorBlocks)
     EXPECT_GT (p.slotTriggerCount.load(), 100);
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (frees, 0);
-    if (alloccount::Scope::countsLocks())
-    {
-        EXPECT_EQ (locks, 0);
-    }
+    EXPECT_EQ (locks, 0);
 }
 
 TEST (RealtimeSafety, ManyNotesPendingOnDifferentKeysNeitherAllocateNorFree)
@@ -271,8 +429,5 @@ TEST (RealtimeSafety, ManyNotesPendingOnDifferentKeysNeitherAllocateNorFree)
     expectValidMidiStream (sent);
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (frees, 0);
-    if (alloccount::Scope::countsLocks())
-    {
-        EXPECT_EQ (locks, 0);
-    }
+    EXPECT_EQ (locks, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/BandAnalyser.h"
 #include "dsp/FingerprintMatch.h"
+#include "InstructionSetPaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -232,7 +233,11 @@ TEST (BandAnalyser, SameShapeAtAnyLevelMeasuresTheSame)
 TEST (BandAnalyser, EveryInstructionSetGivesTheSameBits)
 {
     // The machine's fastest vector code against the code every x86-64 runs,
-    // over noise and clicks, in chunks of odd sizes.
+    // over noise and clicks, in chunks of odd sizes. Without AVX2 the fastest
+    // code is the portable code itself: nothing is left to compare.
+    PathsNotRun notRun;
+    if (! notRun.runsAvx2())
+        TOLVANE_NAME_PATHS_NOT_RUN (notRun);
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
         BandAnalyser fast, portable;

@@ -3,6 +3,7 @@
 #include "dsp/Biquad.h"
 #include "dsp/BlockSnapshot.h"
 #include "dsp/DetectionFilter.h"
+#include "InstructionSetPaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -173,11 +174,12 @@ TEST (DetectionFilter, EveryInstructionSetGivesThePlainBits)
     // noise with clicks at every corner setting the pipeline can ask for, in
     // chunks of odd sizes and past a redesign in mid-stream.
     using Path = DetectionFilter::Path;
+    PathsNotRun notRun;
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         for (const auto& corners : { std::pair { 20.0f, 20000.0f }, std::pair { 80.0f, 9000.0f }, std::pair { 5000.0f, 6500.0f } })
             for (const Path path : { Path::plain, Path::sse2, Path::avx2 })
             {
-                if (! DetectionFilter::machineSupports (path))
+                if (! notRun.runs (path))
                     continue;
 
                 DetectionFilter chunked, single;
@@ -214,4 +216,5 @@ TEST (DetectionFilter, EveryInstructionSetGivesThePlainBits)
                     EXPECT_EQ (chunked.section (k).z2, single.section (k).z2) << k;
                 }
             }
+    TOLVANE_NAME_PATHS_NOT_RUN (notRun);
 }

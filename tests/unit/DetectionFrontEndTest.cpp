@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/DetectionFrontEnd.h"
+#include "InstructionSetPaths.h"
 
 #include <juce_core/juce_core.h>
 
@@ -51,11 +52,12 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
     // filtered samples, every band output (rounded as the analyser rounds
     // it), both envelopes and every state at the end, to the bit.
     using Path = DetectionFrontEnd::Path;
+    PathsNotRun notRun;
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
         for (const auto& corners : { std::pair { 20.0f, 20000.0f }, std::pair { 80.0f, 9000.0f }, std::pair { 5000.0f, 6500.0f } })
             for (const Path path : { Path::plain, Path::sse2, Path::avx2 })
             {
-                if (! DetectionFilter::machineSupports (path))
+                if (! notRun.runs (path))
                     continue;
                 SCOPED_TRACE (testing::Message() << "path " << (int) path << " at " << rate << " Hz, " << corners.first
                                                  << " to " << corners.second);
@@ -113,6 +115,7 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
                 EXPECT_EQ (bits (fused.detector.fastEnv), bits (single.detector.fastEnv));
                 EXPECT_EQ (bits (fused.detector.slowEnv), bits (single.detector.slowEnv));
             }
+    TOLVANE_NAME_PATHS_NOT_RUN (notRun);
 }
 
 TEST (DetectionFrontEnd, BandOutputsAccumulateAsRoundedOnes)

@@ -2,6 +2,7 @@
 
 #include "dsp/BlockSnapshot.h"
 #include "dsp/OnsetDetector.h"
+#include "InstructionSetPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -235,10 +236,15 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
         }
     }
 
+    // Without AVX2 the fastest code is the portable one: run once, and named.
+    PathsNotRun notRun;
+    const bool avx2 = notRun.runsAvx2();
     for (const bool fingerprintOn : { false, true })
         for (const bool portable : { false, true })
         for (const bool ahead : { false, true })
         {
+            if (! portable && ! avx2)
+                continue;
             SCOPED_TRACE (testing::Message() << "fingerprint " << fingerprintOn << ", portable " << portable
                                              << ", envelopes ahead " << ahead);
             const OnsetSettings settings = defaults48k (fingerprintOn);
@@ -304,4 +310,5 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
             EXPECT_EQ (runs.extendRemaining, each.extendRemaining);
             EXPECT_EQ (runs.holdRemaining, each.holdRemaining);
         }
+    TOLVANE_NAME_PATHS_NOT_RUN (notRun);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/VoiceEngine.h"
+#include "InstructionSetPaths.h"
 
 #include <cmath>
 #include <vector>
@@ -325,8 +326,13 @@ TEST (VoiceEngine, StretchesAndVectorCodeGiveTheSameBitsAsSampleBySample)
     };
 
     const auto plain = renderWith (0);
+    // The vector code is AVX2: without it, stretches run the plain path twice.
+    PathsNotRun notRun;
+    const bool avx2 = notRun.runsAvx2();
     for (const int mode : { 1, 2 })
     {
+        if (mode == 2 && ! avx2)
+            continue;
         const auto other = renderWith (mode);
         for (int i = 0; i < length; ++i)
         {
@@ -338,4 +344,5 @@ TEST (VoiceEngine, StretchesAndVectorCodeGiveTheSameBitsAsSampleBySample)
     for (const float v : plain.first)
         energy += v * v;
     EXPECT_GT (energy, 1.0f) << "the voices must have sounded";
+    TOLVANE_NAME_PATHS_NOT_RUN (notRun);
 }
