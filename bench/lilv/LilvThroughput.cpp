@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -124,17 +125,22 @@ int main (int argc, char** argv)
     interleaved = {};
     const std::vector<float> silence ((size_t) block, 0.0f);
 
+    // Only the named bundle (and the specifications), so an installed copy of
+    // the same URI cannot stand in for it.
     LilvWorld* world = lilv_world_new();
-    const std::string folder = bundle.substr (0, bundle.find_last_of ('/'));
-    LilvNode* path = lilv_new_string (world, (folder + ":/usr/lib/lv2").c_str());
-    lilv_world_set_option (world, LILV_OPTION_LV2_PATH, path);
-    lilv_node_free (path);
-    lilv_world_load_all (world);
+    lilv_world_load_specifications (world);
+    lilv_world_load_plugin_classes (world);
+    const auto absolute = std::filesystem::absolute (bundle).lexically_normal().string();
+    LilvNode* bundleNode = lilv_new_file_uri (world, nullptr, (absolute + "/").c_str());
+    if (bundleNode == nullptr)
+        return fail ("cannot make a URI of " + absolute);
+    lilv_world_load_bundle (world, bundleNode);
+    lilv_node_free (bundleNode);
     LilvNode* uriNode = lilv_new_uri (world, uri.c_str());
     const LilvPlugin* plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uriNode);
     lilv_node_free (uriNode);
     if (plugin == nullptr)
-        return fail ("no plug-in " + uri + " in " + folder);
+        return fail ("no plug-in " + uri + " in " + absolute);
 
     Urids u;
     int32_t minBlock = 1, maxBlock = block, nominalBlock = block;

@@ -176,6 +176,42 @@ float peakMagnitude (const float* x, int n) noexcept
 // feeds an unconnected sidechain zeros on every block, so this runs over
 // both its channels on every block until something arrives: eight samples
 // at a time, their magnitudes' bits gathered with an or.
+// out[c] = (voice[c] + original[c] × gain) × trim for n samples, and the
+// largest magnitude written, as peakMagnitude would find it afterwards: one
+// pass instead of two.
+float mixWithPeak (float* out, const float* voice, const float* original, float gain, float trim, int n) noexcept
+{
+    typedef float Floats4 __attribute__ ((vector_size (16)));
+    typedef int Ints4 __attribute__ ((vector_size (16)));
+    Floats4 most[2] {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 2; ++k)
+        {
+            Floats4 v, o;
+            std::memcpy (&v, voice + i + 4 * k, sizeof (v));
+            std::memcpy (&o, original + i + 4 * k, sizeof (o));
+            const Floats4 y = (v + o * gain) * trim;
+            std::memcpy (out + i + 4 * k, &y, sizeof (y));
+            Ints4 bits;
+            std::memcpy (&bits, &y, sizeof (bits));
+            bits &= 0x7fffffff;
+            Floats4 magnitude;
+            std::memcpy (&magnitude, &bits, sizeof (magnitude));
+            most[k] = most[k] < magnitude ? magnitude : most[k];
+        }
+    float peak = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        peak = std::max (peak, std::max (most[0][k], most[1][k]));
+    for (; i < n; ++i)
+    {
+        out[i] = (voice[i] + original[i] * gain) * trim;
+        const float magnitude = std::fabs (out[i]);
+        peak = peak < magnitude ? magnitude : peak;
+    }
+    return peak;
+}
+
 bool carriesSignal (const juce::AudioBuffer<float>& audio) noexcept
 {
     typedef int Ints4 __attribute__ ((vector_size (16)));
@@ -305,13 +341,10 @@ float TolvaneTriggerProcessor::mixChunk (float* left, float* right, bool writeRi
         return peakMagnitude (left, n);
     }
 
-    for (int c = 0; c < n; ++c)
-        left[c] = (voiceL[c] + delayedL[c] * gain) * trim;
+    const float peakL = mixWithPeak (left, voiceL, delayedL, gain, trim, n);
     if (! writeRight)
-        return peakMagnitude (left, n);
-    for (int c = 0; c < n; ++c)
-        right[c] = (voiceR[c] + delayedR[c] * gain) * trim;
-    return std::max (peakMagnitude (left, n), peakMagnitude (right, n));
+        return peakL;
+    return std::max (peakL, mixWithPeak (right, voiceR, delayedR, gain, trim, n));
 }
 
 void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

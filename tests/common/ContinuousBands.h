@@ -3,6 +3,7 @@
 #include "dsp/BandAnalyser.h"
 
 #include <array>
+#include <cstddef>
 
 // The fingerprint's bands as they ran before they were run per hit: twelve
 // sections advanced on every sample from their cleared state, their rounded
@@ -17,13 +18,13 @@ struct ContinuousBands
     explicit ContinuousBands (double rate)
     {
         for (int k = 0; k < BandAnalyser::numBands; ++k)
-            designBiquad (sections[(size_t) k], rate, BandAnalyser::centreFrequency (k, rate), BandAnalyser::bandQ,
+            designBiquad (sections[(std::size_t) k], rate, BandAnalyser::centreFrequency (k, rate), BandAnalyser::bandQ,
                           BiquadType::BandPass);
     }
 
     void push (float x)
     {
-        for (size_t k = 0; k < sections.size(); ++k)
+        for (std::size_t k = 0; k < sections.size(); ++k)
         {
             const float y = sections[k].process (x);
             if (accumulating)
