@@ -10,7 +10,9 @@
 // ID=VALUE sets a parameter through a patch:Set message before the timing
 // starts (the plug-in's parameter URIs are URI:ID); --state restores a state
 // saved by a host (Turtle text) first. --repeat runs the track that many
-// times over. Prints "real-time factor: Nx" and the note-ons the plug-in sent.
+// times over. Prints "real-time factor: Nx" (audio time over the run calls'
+// wall time), the same over the timing loop's CPU time, and the note-ons the
+// plug-in sent.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -26,6 +28,7 @@
 #include <lv2/urid/urid.h>
 
 #include <sndfile.h>
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -261,9 +264,18 @@ int main (int argc, char** argv)
     lilv_instance_run (instance, 1);
     writeEvents (false);
 
+    // The loop's own CPU time as well: on a machine shared with other work
+    // the run calls' wall time counts the time the host was not running.
+    const auto threadSeconds = []
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    };
     using Clock = std::chrono::steady_clock;
     Clock::duration timed {};
     int64_t processed = 0;
+    const double cpuStart = threadSeconds();
     for (int round = 0; round < repeat; ++round)
         for (int64_t start = 0; start < frames; start += block)
         {
@@ -283,9 +295,13 @@ int main (int argc, char** argv)
             processed += (int64_t) n;
         }
 
+    const double cpu = threadSeconds() - cpuStart;
     const double seconds = std::chrono::duration<double> (timed).count();
-    std::printf ("real-time factor: %.0fx (%.2f s of audio in %.4f s of run calls)\nnote-ons: %ld\n",
-                 (double) processed / info.samplerate / seconds, (double) processed / info.samplerate, seconds, noteOns);
+    const double audio = (double) processed / info.samplerate;
+    std::printf ("real-time factor: %.0fx (%.2f s of audio in %.4f s of run calls)\n"
+                 "CPU real-time factor: %.0fx (%.4f s of the host thread's CPU time over the loop, copies included)\n"
+                 "note-ons: %ld\n",
+                 audio / seconds, audio, seconds, audio / cpu, cpu, noteOns);
 
     lilv_instance_deactivate (instance);
     lilv_instance_free (instance);
