@@ -44,7 +44,7 @@ TEST (FingerprintReference, TheBleedTrackIsJudgedAsByBandsRunOnEverySample)
     ASSERT_EQ (fingerprint.hits, 10);
 
     h.set (ParamIds::fingerprint, 1.0f);
-    h.set (ParamIds::match, 0.93f);
+    h.set (ParamIds::match, 0.98f); // what learning sets for these hits
     h.proc->prepareToPlay (rate, 512);
     auto bleed = makeDemoTrack (rate, "bleed");
     const int length = bleed.audio.getNumSamples();
@@ -52,13 +52,14 @@ TEST (FingerprintReference, TheBleedTrackIsJudgedAsByBandsRunOnEverySample)
     // Blocks of 16 report at most one hit each, so each one's profile can be
     // read after its block.
     std::vector<Judged> judged;
+    const int countedBefore = h.proc->hitCount.load() + h.proc->rejectedCount.load();
     int seen = 0;
     for (const int n : blocksOf (16, length))
     {
         const int hitsBefore = h.proc->hitCount.load();
         h.run (juce::AudioBuffer<float> (bleed.audio.getArrayOfWritePointers(), 2, seen, n), { n });
         seen += n;
-        const int reported = h.proc->hitCount.load() + h.proc->rejectedCount.load() - (int) judged.size();
+        const int reported = h.proc->hitCount.load() + h.proc->rejectedCount.load() - countedBefore - (int) judged.size();
         ASSERT_LE (reported, 1) << "at sample " << seen;
         if (reported == 1)
         {
