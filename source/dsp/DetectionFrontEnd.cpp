@@ -1,7 +1,6 @@
 #include "dsp/DetectionFrontEnd.h"
 
 #include "dsp/MachineFeatures.h"
-#include "dsp/BandLanes.h"
 #include "dsp/StaggeredSections.h"
 
 #include <cmath>
@@ -9,28 +8,21 @@
 
 namespace
 {
-constexpr int numBands = BandAnalyser::numBands;
-
 struct Job
 {
     Biquad* sections;
-    bandlanes::Arrays bands;
     OnsetDetector& detector;
     float* io;
     int n;
-    double* bandsOut;
     float* envelopesOut;
 };
 
 typedef float FloatX4 __attribute__ ((vector_size (16)));
 
-// Takes each sample as it leaves the filter: the bands and the envelopes
-// advance on it within the same step of the filter's loop.
-template <int W>
+// Takes each sample as it leaves the filter: the envelopes advance on it
+// within the same step of the filter's loop.
 struct AfterFilter
 {
-    bandlanes::Lanes<W, numBands> bands;
-    double* const bandsOut;
     float* const envelopesOut;
     // Both envelopes side by side (fast, slow, and two idle lanes): one
     // comparison, one choice, one step for the two.
@@ -38,7 +30,7 @@ struct AfterFilter
     const FloatX4 attack, release;
 
     __attribute__ ((always_inline)) inline explicit AfterFilter (const Job& job) noexcept
-        : bands (job.bands), bandsOut (job.bandsOut), envelopesOut (job.envelopesOut),
+        : envelopesOut (job.envelopesOut),
           envelopes { job.detector.fastEnv, job.detector.slowEnv, 0.0f, 0.0f },
           attack { job.detector.fastAttack, job.detector.slowAttack, 0.0f, 0.0f },
           release { job.detector.fastRelease, job.detector.slowRelease, 0.0f, 0.0f }
@@ -47,8 +39,6 @@ struct AfterFilter
 
     __attribute__ ((always_inline)) inline void operator() (int j, float y) noexcept
     {
-        bands.step (y, bandsOut + (std::size_t) j * (std::size_t) numBands);
-
         // OnsetDetector::followEnvelope on both lanes, to the bit.
         const float a = std::fabs (y);
         const FloatX4 magnitude { a, a, a, a };
@@ -58,17 +48,15 @@ struct AfterFilter
     }
 };
 
-template <typename Sink>
-__attribute__ ((always_inline)) inline void finish (const Job& job, Sink& sink) noexcept
+__attribute__ ((always_inline)) inline void finish (const Job& job, const AfterFilter& sink) noexcept
 {
-    sink.bands.keep();
     job.detector.fastEnv = sink.envelopes[0];
     job.detector.slowEnv = sink.envelopes[1];
 }
 
 void runPlain (const Job& job) noexcept
 {
-    AfterFilter<2> sink (job);
+    AfterFilter sink (job);
     staggered::runPlain (job.sections, job.io, job.n, sink);
     finish (job, sink);
 }
@@ -76,35 +64,35 @@ void runPlain (const Job& job) noexcept
 #if defined(__SSE2__)
 void runSse2 (const Job& job) noexcept
 {
-    AfterFilter<2> sink (job);
+    AfterFilter sink (job);
     staggered::runSse2 (job.sections, job.io, job.n, sink);
     finish (job, sink);
 }
 
 __attribute__ ((target ("avx2"))) void runAvx2 (const Job& job) noexcept
 {
-    AfterFilter<4> sink (job);
+    AfterFilter sink (job);
     staggered::runAvx2 (job.sections, job.io, job.n, sink);
     finish (job, sink);
 }
 #endif
 } // namespace
 
-void DetectionFrontEnd::run (DetectionFilter& filter, BandAnalyser& bands, OnsetDetector& detector, float* io, int n,
-                             double* bandsOut, float* envelopesOut) noexcept
+void DetectionFrontEnd::run (DetectionFilter& filter, OnsetDetector& detector, float* io, int n,
+                             float* envelopesOut) noexcept
 {
-    runOn (machine::hasAvx2 ? Path::avx2 : Path::sse2, filter, bands, detector, io, n, bandsOut, envelopesOut);
+    runOn (machine::hasAvx2 ? Path::avx2 : Path::sse2, filter, detector, io, n, envelopesOut);
 }
 
-void DetectionFrontEnd::runOn (Path path, DetectionFilter& filter, BandAnalyser& bands, OnsetDetector& detector,
-                               float* io, int n, double* bandsOut, float* envelopesOut) noexcept
+void DetectionFrontEnd::runOn (Path path, DetectionFilter& filter, OnsetDetector& detector, float* io, int n,
+                               float* envelopesOut) noexcept
 {
     if (n <= 0)
         return;
     if (! DetectionFilter::machineSupports (path))
         path = Path::plain;
 
-    const Job job { filter.sections, bands.lanes(), detector, io, n, bandsOut, envelopesOut };
+    const Job job { filter.sections, detector, io, n, envelopesOut };
     switch (path)
     {
 #if defined(__SSE2__)

@@ -172,12 +172,66 @@ float peakMagnitude (const float* x, int n) noexcept
     return peak;
 }
 
+// Whether any sample is other than zero (a -0 counts as zero). An LV2 host
+// feeds an unconnected sidechain zeros on every block, so this runs over
+// both its channels on every block until something arrives: eight samples
+// at a time, their magnitudes' bits gathered with an or.
+// out[c] = (voice[c] + original[c] × gain) × trim for n samples, and the
+// largest magnitude written, as peakMagnitude would find it afterwards: one
+// pass instead of two.
+float mixWithPeak (float* out, const float* voice, const float* original, float gain, float trim, int n) noexcept
+{
+    typedef float Floats4 __attribute__ ((vector_size (16)));
+    typedef int Ints4 __attribute__ ((vector_size (16)));
+    Floats4 most[2] {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 2; ++k)
+        {
+            Floats4 v, o;
+            std::memcpy (&v, voice + i + 4 * k, sizeof (v));
+            std::memcpy (&o, original + i + 4 * k, sizeof (o));
+            const Floats4 y = (v + o * gain) * trim;
+            std::memcpy (out + i + 4 * k, &y, sizeof (y));
+            Ints4 bits;
+            std::memcpy (&bits, &y, sizeof (bits));
+            bits &= 0x7fffffff;
+            Floats4 magnitude;
+            std::memcpy (&magnitude, &bits, sizeof (magnitude));
+            most[k] = most[k] < magnitude ? magnitude : most[k];
+        }
+    float peak = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        peak = std::max (peak, std::max (most[0][k], most[1][k]));
+    for (; i < n; ++i)
+    {
+        out[i] = (voice[i] + original[i] * gain) * trim;
+        const float magnitude = std::fabs (out[i]);
+        peak = peak < magnitude ? magnitude : peak;
+    }
+    return peak;
+}
+
 bool carriesSignal (const juce::AudioBuffer<float>& audio) noexcept
 {
+    typedef int Ints4 __attribute__ ((vector_size (16)));
+    const int n = audio.getNumSamples();
     for (int c = 0; c < audio.getNumChannels(); ++c)
     {
         const float* x = audio.getReadPointer (c);
-        for (int i = 0; i < audio.getNumSamples(); ++i)
+        Ints4 any[2] {};
+        int i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (int k = 0; k < 2; ++k)
+            {
+                Ints4 bits;
+                std::memcpy (&bits, x + i + 4 * k, sizeof (bits));
+                any[k] |= bits & 0x7fffffff;
+            }
+        const Ints4 all = any[0] | any[1];
+        if ((all[0] | all[1] | all[2] | all[3]) != 0)
+            return true;
+        for (; i < n; ++i)
             if (x[i] != 0.0f)
                 return true;
     }
@@ -287,13 +341,10 @@ float TolvaneTriggerProcessor::mixChunk (float* left, float* right, bool writeRi
         return peakMagnitude (left, n);
     }
 
-    for (int c = 0; c < n; ++c)
-        left[c] = (voiceL[c] + delayedL[c] * gain) * trim;
+    const float peakL = mixWithPeak (left, voiceL, delayedL, gain, trim, n);
     if (! writeRight)
-        return peakMagnitude (left, n);
-    for (int c = 0; c < n; ++c)
-        right[c] = (voiceR[c] + delayedR[c] * gain) * trim;
-    return std::max (peakMagnitude (left, n), peakMagnitude (right, n));
+        return peakL;
+    return std::max (peakL, mixWithPeak (right, voiceR, delayedR, gain, trim, n));
 }
 
 void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -407,16 +458,18 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     const bool writeRight = mainChannels > 1;
     float blockPeak = 0.0f;
 
-    // The detection filter, the band sections and the detector's envelopes
-    // do not depend on what the detector decides, so they run over a chunk
-    // ahead of the per-sample decisions, in one loop whose three recursions
-    // overlap in the processor instead of one long chain per sample.
+    // The detection filter and the detector's envelopes do not depend on
+    // what the detector decides, so they run over a chunk ahead of the
+    // per-sample decisions, in one loop whose two recursions overlap in the
+    // processor instead of one long chain per sample. The filtered chunk goes
+    // into the band analyser's history, from which a hit's band profile is
+    // measured when it is reported.
     for (int start = 0; start < numSamples; start += detectionChunk)
     {
         const int chunk = std::min (detectionChunk, numSamples - start);
         detectionMix.mix (detL + start, detR + start, chunk, detectionScratch.data());
-        DetectionFrontEnd::run (detectionFilter, bandAnalyser, detector, detectionScratch.data(), chunk,
-                                bandScratch.data(), envelopeScratch.data());
+        DetectionFrontEnd::run (detectionFilter, detector, detectionScratch.data(), chunk, envelopeScratch.data());
+        bandAnalyser.append (detectionScratch.data(), chunk);
         std::fill (voiceScratchL.begin(), voiceScratchL.begin() + chunk, 0.0f);
         std::fill (voiceScratchR.begin(), voiceScratchR.begin() + chunk, 0.0f);
         voicesRenderedTo = 0;
@@ -437,7 +490,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             const float x = detectionScratch[(size_t) c];
 
             if (det.onsetStarted)
-                bandAnalyser.start();
+                bandAnalyser.start (c);
 
             // Finishing clears the flag, so the rest of that block is not heard.
             if (calibrationRunning && calibrating.load (std::memory_order_relaxed))
@@ -448,6 +501,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
             if (hit)
             {
+                bandAnalyser.stop (c);
                 renderVoicesUpTo (c);
                 samplePosition = position;
                 scopeColumn = column;
@@ -496,7 +550,6 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                     const float* const envelopes = envelopeScratch.data() + 2 * c;
                     float quietPeak = 0.0f;
                     const int ran = det.processQuietWithEnvelopes (x, envelopes, end - c, settings, quietPeak);
-                    bandAnalyser.accumulateRun (&bandScratch[(size_t) c * (size_t) numBands], ran);
                     const int quiet = det.onsetStarted ? ran - 1 : ran;
                     column.addQuietRun (quietPeak, quiet);
                     c += quiet;
@@ -510,7 +563,6 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                         break;
 
                     // A hit may be reported on this one.
-                    bandAnalyser.accumulate (&bandScratch[(size_t) c * (size_t) numBands]);
                     hit = det.processWithEnvelopes (x[quiet], envelopes + 2 * quiet, settings, peak);
                     if (hit || det.onsetStarted)
                     {
@@ -543,7 +595,6 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             }
 
             capture.writeCaptureRings (mainL[i], mainR[i]);
-            bandAnalyser.accumulate (&bandScratch[(size_t) c * (size_t) numBands]);
 
             float peak = 0.0f;
             const bool hit = det.processWithEnvelopes (detectionScratch[(size_t) c], envelopeScratch.data() + 2 * c,

@@ -15,7 +15,6 @@ juce::uint8 channelNibble (int channel) noexcept
 void TolvaneTriggerProcessor::handleHit (int i, float peak, juce::MidiBuffer& midi) noexcept
 {
     const BlockSnapshot& s = snapshot;
-    bandAnalyser.stop();
 
     VelocitySettings vs;
     vs.thresholdDb = s.thresholdDb;

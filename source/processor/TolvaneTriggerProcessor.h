@@ -239,7 +239,6 @@ private:
     // per-sample decisions.
     static constexpr int detectionChunk = 256;
     alignas (64) std::array<float, (size_t) detectionChunk> detectionScratch {};
-    alignas (64) std::array<double, (size_t) detectionChunk * (size_t) BandAnalyser::numBands> bandScratch {};
     alignas (64) std::array<float, 2 * (size_t) detectionChunk> envelopeScratch {};
     // The voices' output and the delayed original of the chunk, mixed after it.
     alignas (64) std::array<float, (size_t) detectionChunk> voiceScratchL {}, voiceScratchR {};

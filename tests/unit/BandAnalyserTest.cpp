@@ -90,16 +90,17 @@ TEST (BandAnalyser, BandsAreUnityGainBandPassesWithQ22)
     }
 }
 
-TEST (BandAnalyser, LanesComputeWhatTwelveSectionsComputeToTheBit)
+TEST (BandAnalyser, AWindowFromTheFirstSampleHasTheBitsOfTwelveSections)
 {
     // Twelve plain sections, designed as the bands are and run one sample at a
-    // time, over noise at every rate the host may use: the lanes' states and
-    // the energies summed from their outputs must agree to the last bit.
+    // time from their cleared state, over noise at every rate the host may
+    // use: a window that opens before the first sample needs no warm-up, so
+    // its energies must agree to the last bit, appended in runs of any size.
     for (const double sr : { 44100.0, 48000.0, 96000.0 })
     {
         SCOPED_TRACE (sr);
         BandAnalyser a;
-        a.prepare (sr);
+        a.prepare (sr, 1.0);
         std::array<Biquad, 12> sections;
         std::array<double, 12> energy {};
         for (int k = 0; k < 12; ++k)
@@ -108,29 +109,29 @@ TEST (BandAnalyser, LanesComputeWhatTwelveSectionsComputeToTheBit)
             const auto lane = a.band (k);
             const auto& s = sections[(size_t) k];
             ASSERT_TRUE (lane.b0 == s.b0 && lane.b1 == s.b1 && lane.b2 == s.b2 && lane.a1 == s.a1 && lane.a2 == s.a2) << k;
-            ASSERT_TRUE (lane.z1 == 0.0 && lane.z2 == 0.0) << k;
         }
 
         std::mt19937 rng (7);
         std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-        a.start();
-        for (int i = 0; i < 20000; ++i)
-        {
-            const float x = d (rng) * (i % 5000 < 2500 ? 1.0f : 1.0e-3f);
-            a.push (x);
+        std::vector<float> x (20000);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] = d (rng) * (i % 5000 < 2500 ? 1.0f : 1.0e-3f);
+        for (float v : x)
             for (size_t k = 0; k < 12; ++k)
             {
-                const float y = sections[k].process (x);
+                const float y = sections[k].process (v);
                 energy[k] += (double) y * (double) y;
             }
-            if (i % 997 == 0 || i == 19999)
-                for (int k = 0; k < 12; ++k)
-                {
-                    const auto lane = a.band (k);
-                    ASSERT_EQ (lane.z1, sections[(size_t) k].z1) << "band " << k << ", sample " << i;
-                    ASSERT_EQ (lane.z2, sections[(size_t) k].z2) << "band " << k << ", sample " << i;
-                }
+
+        a.start();
+        size_t pos = 0;
+        for (const int n : { 1, 255, 4000, 3, 7741, 8000 })
+        {
+            a.append (x.data() + pos, n);
+            pos += (size_t) n;
         }
+        ASSERT_EQ (pos, x.size());
+        a.stop();
         for (size_t k = 0; k < 12; ++k)
             EXPECT_EQ (a.bandEnergy[k], energy[k]) << "band " << k;
     }
@@ -147,6 +148,7 @@ TEST (BandAnalyser, ASineAtACentreLightsUpItsOwnBand)
         const double f = BandAnalyser::centreFrequency (k, sr);
         for (int i = 0; i < 9600; ++i)
             a.push ((float) (0.5 * std::sin (2.0 * M_PI * f * i / sr)));
+        a.stop();
 
         int loudest = 0;
         for (int b = 1; b < 12; ++b)
@@ -225,6 +227,7 @@ TEST (BandAnalyser, SameShapeAtAnyLevelMeasuresTheSame)
         a.prepare (48000.0);
         a.start();
         feed (a, noiseBurst (gain, 42));
+        a.stop();
         ASSERT_TRUE (a.measure (out));
     }
     EXPECT_NEAR (fingerprint::similarity (loud, soft), 1.0f, 1.0e-5f);
@@ -233,31 +236,47 @@ TEST (BandAnalyser, SameShapeAtAnyLevelMeasuresTheSame)
 TEST (BandAnalyser, EveryInstructionSetGivesTheSameBits)
 {
     // The machine's fastest vector code against the code every x86-64 runs,
-    // over noise and clicks, in chunks of odd sizes. Without AVX2 the fastest
-    // code is the portable code itself: nothing is left to compare.
+    // over noise and clicks appended in runs of odd sizes, with hits whose
+    // warm-ups reach back before the first sample and hits well after it.
+    // Without AVX2 the fastest code is the portable code itself: nothing is
+    // left to compare.
     PathsNotRun notRun;
     if (! notRun.runsAvx2())
         TOLVANE_NAME_PATHS_NOT_RUN (notRun);
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0 })
     {
         BandAnalyser fast, portable;
         fast.prepare (rate);
         portable.prepare (rate);
+        portable.usePortableCodeForTesting (true);
         juce::Random r (3);
-        std::vector<float> x (4000);
+        std::vector<float> x (40000);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] = (i % 997 == 0 ? 0.9f : 0.05f) * (2.0f * r.nextFloat() - 1.0f);
 
-        std::vector<float> a (x.size() * BandAnalyser::numBands), b (a.size());
         size_t pos = 0;
-        for (const int n : { 1, 7, 256, 3, 1000, 2733 })
+        int hits = 0;
+        for (const int n : { 1, 7, 256, 3, 1000, 2733, 256, 256, 9000, 20000, 256, 6232 })
         {
             const int m = (int) std::min ((size_t) n, x.size() - pos);
-            fast.advance (x.data() + pos, m, a.data() + pos * BandAnalyser::numBands);
-            portable.advancePortableForTesting (x.data() + pos, m, b.data() + pos * BandAnalyser::numBands);
+            for (auto* a : { &fast, &portable })
+            {
+                a->append (x.data() + pos, m);
+                if (m > 4)
+                {
+                    a->start (m / 4);
+                    a->stop (m - 1);
+                }
+            }
+            if (m > 4)
+            {
+                ++hits;
+                for (size_t k = 0; k < 12; ++k)
+                    ASSERT_EQ (fast.bandEnergy[k], portable.bandEnergy[k]) << rate << " Hz, hit " << hits << ", band " << k;
+            }
             pos += (size_t) m;
         }
         ASSERT_EQ (pos, x.size());
-        EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0) << rate;
+        EXPECT_EQ (hits, 10);
     }
 }

@@ -20,20 +20,17 @@ uint32_t bits (float v)
 }
 
 // The pieces the front end runs together, each on its own, one sample at a
-// time: the filter's plain sections, the bands' portable lanes and the
-// detector's envelope steps.
+// time: the filter's plain sections and the detector's envelope steps.
 struct OneByOne
 {
     DetectionFilter filter;
-    BandAnalyser bands;
     OnsetDetector detector;
 
-    void run (float* io, int n, float* bandsOut, float* envelopesOut)
+    void run (float* io, int n, float* envelopesOut)
     {
         for (int i = 0; i < n; ++i)
         {
             io[i] = filter.process (io[i]);
-            bands.advancePortableForTesting (io + i, 1, bandsOut + (size_t) i * BandAnalyser::numBands);
             const float a = std::fabs (io[i]);
             detector.fastEnv = OnsetDetector::followEnvelope (detector.fastEnv, a, detector.fastAttack, detector.fastRelease);
             detector.slowEnv = OnsetDetector::followEnvelope (detector.slowEnv, a, detector.slowAttack, detector.slowRelease);
@@ -49,8 +46,7 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
     // Noise with clicks and stretches of exact silence, at every corner
     // setting the pipeline can ask for, in chunks of every size around the
     // stagger's depth and a redesign of the filter in mid-stream: the
-    // filtered samples, every band output (rounded as the analyser rounds
-    // it), both envelopes and every state at the end, to the bit.
+    // filtered samples, both envelopes and every state at the end, to the bit.
     using Path = DetectionFrontEnd::Path;
     PathsNotRun notRun;
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
@@ -67,7 +63,6 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
                 {
                     p->filter.setSampleRate (rate);
                     p->filter.setDetectionCutoffs (corners.first, corners.second);
-                    p->bands.prepare (rate);
                     p->detector.prepare (rate);
                 }
 
@@ -76,8 +71,7 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
                 std::vector<float> x (total), y (total);
                 for (size_t i = 0; i < total; ++i)
                     x[i] = (i >= 2000 && i < 2300) ? 0.0f : (i % 613 == 0 ? 0.9f : 0.02f) * (2.0f * r.nextFloat() - 1.0f);
-                std::vector<double> fusedBands (total * BandAnalyser::numBands);
-                std::vector<float> singleBands (total * BandAnalyser::numBands), fusedEnv (2 * total), singleEnv (2 * total);
+                std::vector<float> fusedEnv (2 * total), singleEnv (2 * total);
                 y = x;
 
                 size_t pos = 0;
@@ -87,59 +81,23 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
                     if (pos >= 3000 && pos < 3300)
                         for (auto* p : { &fused, &single })
                             p->filter.setDetectionCutoffs (corners.first * 1.5f, corners.second * 0.7f);
-                    DetectionFrontEnd::runOn (path, fused.filter, fused.bands, fused.detector, y.data() + pos, m,
-                                              fusedBands.data() + pos * BandAnalyser::numBands, fusedEnv.data() + 2 * pos);
-                    single.run (x.data() + pos, m, singleBands.data() + pos * BandAnalyser::numBands,
-                                singleEnv.data() + 2 * pos);
+                    DetectionFrontEnd::runOn (path, fused.filter, fused.detector, y.data() + pos, m,
+                                              fusedEnv.data() + 2 * pos);
+                    single.run (x.data() + pos, m, singleEnv.data() + 2 * pos);
                     pos += (size_t) m;
                 }
                 ASSERT_EQ (pos, total);
 
                 EXPECT_EQ (std::memcmp (x.data(), y.data(), total * sizeof (float)), 0);
                 EXPECT_EQ (std::memcmp (singleEnv.data(), fusedEnv.data(), singleEnv.size() * sizeof (float)), 0);
-                size_t bandMismatches = 0;
-                for (size_t i = 0; i < fusedBands.size(); ++i)
-                    bandMismatches += bits ((float) fusedBands[i]) != bits (singleBands[i]) ? 1u : 0u;
-                EXPECT_EQ (bandMismatches, 0u);
 
                 for (int k = 0; k < 4; ++k)
                 {
                     EXPECT_EQ (fused.filter.section (k).z1, single.filter.section (k).z1) << k;
                     EXPECT_EQ (fused.filter.section (k).z2, single.filter.section (k).z2) << k;
                 }
-                for (int k = 0; k < BandAnalyser::numBands; ++k)
-                {
-                    EXPECT_EQ (fused.bands.band (k).z1, single.bands.band (k).z1) << k;
-                    EXPECT_EQ (fused.bands.band (k).z2, single.bands.band (k).z2) << k;
-                }
                 EXPECT_EQ (bits (fused.detector.fastEnv), bits (single.detector.fastEnv));
                 EXPECT_EQ (bits (fused.detector.slowEnv), bits (single.detector.slowEnv));
             }
     TOLVANE_NAME_PATHS_NOT_RUN (notRun);
-}
-
-TEST (DetectionFrontEnd, BandOutputsAccumulateAsRoundedOnes)
-{
-    // The front end leaves the band outputs unrounded; the energies taken
-    // from them must be those of the rounded outputs the bands hand on.
-    BandAnalyser fromDoubles, fromFloats;
-    for (auto* b : { &fromDoubles, &fromFloats })
-    {
-        b->prepare (48000.0);
-        b->start();
-    }
-    juce::Random r (4);
-    std::vector<double> d (40 * BandAnalyser::numBands);
-    std::vector<float> f (d.size());
-    for (size_t i = 0; i < d.size(); ++i)
-    {
-        d[i] = (2.0 * r.nextDouble() - 1.0) * (i % 7 == 0 ? 1.0e-3 : 0.3);
-        f[i] = (float) d[i];
-    }
-    fromDoubles.accumulate (d.data());
-    fromFloats.accumulate (f.data());
-    fromDoubles.accumulateRun (d.data() + BandAnalyser::numBands, 39);
-    fromFloats.accumulateRun (f.data() + BandAnalyser::numBands, 39);
-    for (int k = 0; k < BandAnalyser::numBands; ++k)
-        EXPECT_EQ (fromDoubles.bandEnergy[(size_t) k], fromFloats.bandEnergy[(size_t) k]) << k;
 }
