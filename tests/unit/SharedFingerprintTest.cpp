@@ -70,30 +70,37 @@ TEST (SharedFingerprint, EveryCopyIsOneWholeSnapshotWhileTwoThreadsWrite)
             shared.write (generation (-(g % generations + 1)));
     });
 
+    // A fixed amount of work rather than a fixed time: each reader goes on
+    // until it has taken copies across a set number of writes (a copy that
+    // differs from its last one), so a busy machine takes longer but checks
+    // as much. A broken order shows in a small share of the copies only.
+    constexpr int changesWanted = 50000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+
     struct Seen
     {
-        int copies = 0, broken = 0;
+        int copies = 0, broken = 0, changes = 0;
+        FingerprintSnapshot last = generation (0);
 
         void check (const FingerprintSnapshot& s)
         {
             ++copies;
             broken += isWhole (s) ? 0 : 1;
+            changes += s != last ? 1 : 0;
+            last = s;
         }
     };
-
-    // A fixed time rather than a number of copies: a broken order shows in a
-    // small share of the copies only, so the readers get as many as they can.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (1);
-    auto goOn = [&] { return std::chrono::steady_clock::now() < end; };
+    const auto goOn = [&] (const Seen& seen)
+    { return seen.changes < changesWanted && std::chrono::steady_clock::now() < deadline; };
 
     Seen audioReader, saver;
     std::thread saverThread ([&]
     {
-        while (goOn())
+        while (goOn (saver))
             saver.check (shared.read());
     });
     FingerprintSnapshot kept = generation (0);
-    while (goOn())
+    while (goOn (audioReader))
     {
         if (shared.tryRead (kept))
             audioReader.check (kept);
@@ -109,6 +116,6 @@ TEST (SharedFingerprint, EveryCopyIsOneWholeSnapshotWhileTwoThreadsWrite)
     {
         SCOPED_TRACE (seen == &saver ? "saver" : "audio thread");
         EXPECT_EQ (seen->broken, 0) << "of " << seen->copies;
-        EXPECT_GT (seen->copies, 0);
+        EXPECT_EQ (seen->changes, changesWanted) << "writes seen before the deadline, of " << seen->copies << " copies";
     }
 }
