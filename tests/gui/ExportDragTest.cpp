@@ -108,10 +108,10 @@ TEST (ExportDrag, TheExportedMidiFileAndTheSampleFolderAreDraggedOntoAnotherAppl
     auto* editor = dynamic_cast<TolvaneTriggerEditor*> (&window->getEditor());
     ASSERT_NE (editor, nullptr);
     editor->setAdvanced (true);
-    // The host's window follows the larger size, and the controls are where
-    // they will be dragged from.
-    ASSERT_TRUE (tolvane::host::pumpUntil ([&] { return window->getViewSize() == juce::Rectangle<int> (1180, 880); }, 10000))
-        << window->getViewSize().toString();
+    // The window has taken the larger size, and the controls are where they
+    // will be dragged from.
+    tolvane::host::drainMessages();
+    ASSERT_EQ (window->getSize(), juce::Rectangle<int> (1180, 880));
 
     auto* status = editor->findChildWithID ("captureStatus");
     ASSERT_NE (status, nullptr);
