@@ -134,6 +134,20 @@ TEST_F (EditorTest, RecordingButtonsRecordExportCreateSamplesAndClear)
     EXPECT_TRUE (editor->getExportMessage().isNotEmpty());
     EXPECT_EQ (editor->getLastExportPath(), folder.getFullPathName());
 
-    // Loads of the created samples finish before the processor goes.
-    gui::pumpMessages (300);
+    // Loads of the created samples finish before the processor goes: each
+    // slot they went to holds its sample.
+    int filled = 0;
+    EXPECT_TRUE (testsignals::runMessagesUntil ([&]
+    {
+        filled = 0;
+        for (int slot = 0; slot < kNumSlots; ++slot)
+        {
+            const auto info = processor->getSlotInfo (slot);
+            if (info.loading)
+                return false;
+            filled += info.loaded ? 1 : 0;
+        }
+        return true;
+    }));
+    EXPECT_EQ (filled, 3) << "three layers, three slots";
 }

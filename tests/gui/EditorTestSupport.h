@@ -3,6 +3,8 @@
 #include "GuiTestSupport.h"
 #include "SettingsHome.h"
 
+#include "common/WaitFor.h"
+
 #include "editor/TolvaneTriggerEditor.h"
 #include "host/PluginHost.h"
 #include "processor/ParameterIds.h"
@@ -19,11 +21,23 @@ inline void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// A user's click: the framework delivers it through the message loop.
+// A user's click: the framework delivers it through the message loop, so the
+// loop runs until the button has been clicked (its listeners and onClick have
+// run in the same message), failing the test at a deadline.
 inline void click (juce::Button& button)
 {
+    struct Seen : juce::Button::Listener
+    {
+        bool clicked = false;
+        void buttonClicked (juce::Button*) override { clicked = true; }
+    } seen;
+    button.addListener (&seen);
     button.triggerClick();
-    pumpMessages (20);
+    const juce::Component::SafePointer<juce::Button> alive (&button);
+    const bool delivered = testsignals::runMessagesUntil ([&] { return seen.clicked || alive == nullptr; });
+    if (alive != nullptr)
+        button.removeListener (&seen);
+    EXPECT_TRUE (delivered) << "the click on " << button.getComponentID() << " never arrived";
 }
 
 // A change made by the host (automation, a generic editor): a plain value

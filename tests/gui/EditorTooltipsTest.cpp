@@ -86,10 +86,7 @@ void clickSwitch (TolvaneTriggerEditor& editor)
 {
     auto* button = dynamic_cast<juce::Button*> (languageSwitch (editor));
     ASSERT_NE (button, nullptr);
-    const auto before = editor.getTooltips().getLanguage();
-    button->triggerClick();
-    for (int i = 0; i < 100 && editor.getTooltips().getLanguage() == before; ++i)
-        gui::pumpMessages (5);
+    gui::click (*button);
 }
 } // namespace
 

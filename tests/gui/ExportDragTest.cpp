@@ -2,6 +2,7 @@
 #include "XdndDropTarget.h"
 
 #include "common/Signals.h"
+#include "common/WaitFor.h"
 #include "editor/TipTexts.h"
 #include "host/EditorWindow.h"
 #include "host/PluginHost.h"
@@ -37,30 +38,52 @@ void pump (gui::XdndDropTarget& target, int milliseconds)
     }
 }
 
-// A user's drag: press on `from`, move there in steps, let go over `to` once
-// the target has heard of the drag (a loaded machine may take a while to
-// start it: the pointer keeps moving a pixel to and fro meanwhile, as a hand
-// does).
-void dragWithTheMouse (gui::XdndDropTarget& target, juce::Point<int> from, juce::Point<int> to)
+// Runs the message loop and the target's events, doing `meanwhile` between
+// turns, until `condition` holds; false at the deadline.
+bool pumpUntil (
+    gui::XdndDropTarget& target, const std::function<bool()>& condition, const std::function<void()>& meanwhile = [] {})
 {
+    return testsignals::pollUntil (condition, testsignals::defaultDeadlineMs, [&]
+    {
+        meanwhile();
+        pump (target, 5);
+    });
+}
+
+// What the dragged component heard of the hand.
+struct Hand : juce::MouseListener
+{
+    bool entered = false, pressed = false;
+    void mouseEnter (const juce::MouseEvent&) override { entered = true; }
+    void mouseDown (const juce::MouseEvent&) override { pressed = true; }
+};
+
+// A user's drag of `source` onto the target: the pointer goes there, the
+// button goes down once the window has it, the pointer moves over in steps at
+// a hand's pace and then a pixel to and fro, as a hand does, until the target
+// has answered two positions (the source then knows the drop is welcome), and
+// the button comes up.
+void dragWithTheMouse (gui::XdndDropTarget& target, juce::Component& source, juce::Point<int> to)
+{
+    const auto from = source.getScreenBounds().getCentre();
+    Hand hand;
+    source.addMouseListener (&hand, false);
     target.movePointerTo (from);
-    pump (target, 60);
+    EXPECT_TRUE (pumpUntil (target, [&] { return hand.entered || source.isMouseOver(); })) << "the pointer never reached the window";
     target.pressButton (true);
-    pump (target, 60);
+    EXPECT_TRUE (pumpUntil (target, [&] { return hand.pressed; })) << "the press never reached the window";
+    source.removeMouseListener (&hand);
+
     for (int step = 1; step <= 12; ++step)
     {
         target.movePointerTo (from + (to - from) * step / 12);
         pump (target, 30);
     }
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 8000;
-    for (int nudge = 0; ! target.sawEnter() && juce::Time::getMillisecondCounterHiRes() < deadline; ++nudge)
-    {
-        target.movePointerTo (to + juce::Point<int> (nudge % 2, 0));
-        pump (target, 30);
-    }
-    pump (target, 100);
+    int nudge = 0;
+    const auto nudgeAtTheTarget = [&] { target.movePointerTo (to + juce::Point<int> (nudge++ % 2, 0)); };
+    EXPECT_TRUE (pumpUntil (target, [&] { return target.sawEnter() && target.positionsAnswered() >= 2; }, nudgeAtTheTarget))
+        << "entered " << target.sawEnter() << ", positions answered " << target.positionsAnswered();
     target.pressButton (false);
-    pump (target, 50);
 }
 
 juce::File fileOfUri (const juce::String& uri)
@@ -85,7 +108,10 @@ TEST (ExportDrag, TheExportedMidiFileAndTheSampleFolderAreDraggedOntoAnotherAppl
     auto* editor = dynamic_cast<TolvaneTriggerEditor*> (&window->getEditor());
     ASSERT_NE (editor, nullptr);
     editor->setAdvanced (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    // The window has taken the larger size, and the controls are where they
+    // will be dragged from.
+    tolvane::host::drainMessages();
+    ASSERT_EQ (window->getSize(), juce::Rectangle<int> (1180, 880));
 
     auto* status = editor->findChildWithID ("captureStatus");
     ASSERT_NE (status, nullptr);
@@ -102,19 +128,16 @@ TEST (ExportDrag, TheExportedMidiFileAndTheSampleFolderAreDraggedOntoAnotherAppl
     for (const auto& item : { Export { "exportMidi", false }, Export { "createSamples", true } })
     {
         SCOPED_TRACE (item.button);
-        dynamic_cast<juce::Button*> (editor->findChildWithID (item.button))->triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        gui::click (*dynamic_cast<juce::Button*> (editor->findChildWithID (item.button)));
         const juce::File exported (editor->getLastExportPath());
         ASSERT_TRUE (item.folder ? exported.isDirectory() : exported.existsAsFile()) << editor->getExportMessage();
         ASSERT_TRUE (exported.getFullPathName().contains (" ")) << exported.getFullPathName();
 
-        const auto from = status->getScreenBounds().getCentre();
         gui::XdndDropTarget receiver (targetArea);
         ASSERT_TRUE (receiver.isOpen());
-        dragWithTheMouse (receiver, from, targetArea.getCentre());
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 8000;
-        while (receiver.droppedUriList().isEmpty() && juce::Time::getMillisecondCounterHiRes() < deadline)
-            pump (receiver, 20);
+        dragWithTheMouse (receiver, *status, targetArea.getCentre());
+        EXPECT_TRUE (pumpUntil (receiver, [&] { return receiver.droppedUriList().isNotEmpty(); }))
+            << "dropped " << receiver.sawDrop();
 
         EXPECT_TRUE (receiver.sawEnter());
         EXPECT_TRUE (receiver.sawDrop());

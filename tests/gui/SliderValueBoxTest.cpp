@@ -50,8 +50,7 @@ void clickLanguageSwitch (TolvaneTriggerEditor& editor)
     for (auto* child : editor.getChildren())
         if (child->getName() == "language")
             if (auto* button = dynamic_cast<juce::Button*> (child))
-                button->triggerClick();
-    gui::pumpMessages (30);
+                gui::click (*button);
 }
 
 // Share of the pixels of `area` (inside its 1 px outline) that carry `colour`.

@@ -15,6 +15,7 @@ struct XdndDropTarget::State
         xdndSelection {}, xdndActionCopy {}, uriList {}, dropProperty {};
     ::Window source = 0;
     bool enter = false, drop = false;
+    int positions = 0;
     juce::String uris;
 
     void reply (Atom type, long accept)
@@ -82,6 +83,7 @@ XdndDropTarget::~XdndDropTarget()
 bool XdndDropTarget::isOpen() const noexcept { return state->display != nullptr; }
 bool XdndDropTarget::sawEnter() const noexcept { return state->enter; }
 bool XdndDropTarget::sawDrop() const noexcept { return state->drop; }
+int XdndDropTarget::positionsAnswered() const noexcept { return state->positions; }
 juce::String XdndDropTarget::droppedUriList() const { return state->uris; }
 
 void XdndDropTarget::processEvents()
@@ -107,6 +109,7 @@ void XdndDropTarget::processEvents()
             {
                 s.source = (::Window) e.xclient.data.l[0];
                 s.reply (s.xdndStatus, 1); // accepted, as a copy
+                ++s.positions;
             }
             else if (type == s.xdndDrop)
             {

@@ -30,6 +30,10 @@ public:
 
     bool sawEnter() const noexcept;
     bool sawDrop() const noexcept;
+    // How many XdndPosition messages were answered with an acceptance. A
+    // source sends its next position only once it has read the answer to the
+    // last, so with two answered it knows the drop is welcome.
+    int positionsAnswered() const noexcept;
     // The text/uri-list the drop delivered; empty until then.
     juce::String droppedUriList() const;
 

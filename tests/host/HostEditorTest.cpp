@@ -114,28 +114,34 @@ TEST (HostEditor, OpensInARealWindowWithItsFontsAndArtworkAndRunsWhileAudioFlows
     EXPECT_EQ (window->getSize(), sizeOf (980, 720));
 
     {
+        // Three seconds of the demo's drums, at the pace they play.
         AudioThread audio (*plugin);
-        pumpUntil ([&] { return audio.blocks() > (int) (3.0 * rate / samplesPerBlock); }, 10000);
+        const int blocksWanted = (int) (3.0 * rate / samplesPerBlock);
+        EXPECT_TRUE (pumpUntil ([&] { return audio.blocks() >= blocksWanted; }, 20000))
+            << audio.blocks() << " of " << blocksWanted << " blocks";
         audio.stop();
-        EXPECT_GT (audio.blocks(), 200);
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
-    const auto shot = window->capture();
+    // The monitor ran: its trace (the light accent over the dark plot) reaches
+    // the screen through the editor's timer, however late that comes.
+    const auto traceIn = [] (const juce::Image& image)
+    {
+        int trace = 0;
+        for (int y = 100; y < 265; ++y)
+            for (int x = 70; x < 600; ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 120 && c.getRed() > c.getBlue() + 50)
+                    ++trace;
+        return trace;
+    };
+    juce::Image shot;
+    EXPECT_TRUE (pumpUntil ([&] { shot = window->capture(); return traceIn (shot) > 500; }, 10000))
+        << "trace pixels: " << traceIn (shot);
     ASSERT_EQ (shot.getWidth(), 980);
     ASSERT_EQ (shot.getHeight(), 720);
 
     EXPECT_TRUE (isPanel (shot.getPixelAt (60, 710))) << shot.getPixelAt (60, 710).toDisplayString (false);
     const auto detectionFill = shot.getPixelAt (246, 291);
     EXPECT_GT ((int) detectionFill.getRed(), (int) detectionFill.getBlue()) << "highlighted DETECCION box";
-
-    // The monitor ran: its trace (the light accent over the dark plot).
-    int trace = 0;
-    for (int y = 100; y < 265; ++y)
-        for (int x = 70; x < 600; ++x)
-            if (const auto c = shot.getPixelAt (x, y); c.getRed() > 120 && c.getRed() > c.getBlue() + 50)
-                ++trace;
-    EXPECT_GT (trace, 500);
 
     // The logos: the square mark's hopper in the main accent, the word mark's
     // strokes in the light text grey (neither is a colour of "TRIGGER").
@@ -229,11 +235,13 @@ TEST (HostEditor, ClosingAndReopeningWhileAudioRunsKeepsTheMode)
     for (int round = 0; round < 3; ++round)
     {
         window.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        drainMessages();
         window = openWindow (*plugin);
         ASSERT_NE (window, nullptr);
         EXPECT_EQ (window->getSize(), sizeOf (1180, 880)) << "round " << round;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+        // The window open while a few more blocks play.
+        const int blocks = audio.blocks();
+        EXPECT_TRUE (pumpUntil ([&] { return audio.blocks() >= blocks + 10; }, 10000)) << "round " << round;
     }
 
     // The saved state carries the mode too.
@@ -254,15 +262,17 @@ TEST (HostEditor, APluginTornDownWithItsWindowOpenLeavesTheHostRunning)
         auto window = openWindow (*plugin);
         ASSERT_NE (window, nullptr);
         {
+            // Enough audio for the monitor to have columns to draw.
             AudioThread audio (*plugin);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+            EXPECT_TRUE (pumpUntil ([&] { return audio.blocks() >= 40; }, 10000)) << audio.blocks() << " blocks";
         }
 
         // As a DAW removes a track: the window and the plug-in go at once,
-        // with the editor's timer and repaints still pending.
+        // with the editor's timer and repaints still pending; what they had
+        // posted then runs against nothing.
         window.reset();
         plugin.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        drainMessages();
     }
 
     // The host goes on: a new instance opens its window.
@@ -276,6 +286,7 @@ TEST (HostEditor, APluginTornDownWithItsWindowOpenLeavesTheHostRunning)
 TEST (HostScreenshot, BothModesShowThePanelTheSectionsAndTheDemoHits)
 {
     const auto demo = makeDemoTrack (rate, "snare");
+    ASSERT_EQ (demo.onsets.size(), 10u); // backbeats of four bars and two ghost notes
     const int totalColumns = demo.audio.getNumSamples() / 240; // 5 ms columns at 48 kHz
 
     for (const bool advanced : { false, true })
@@ -301,7 +312,7 @@ TEST (HostScreenshot, BothModesShowThePanelTheSectionsAndTheDemoHits)
         ASSERT_TRUE (shot.isValid()) << error;
         EXPECT_EQ (shot.getWidth(), advanced ? 1180 : 980);
         EXPECT_EQ (shot.getHeight(), advanced ? 880 : 720);
-        EXPECT_GE (noteOns (result.midi).size(), 8u);
+        EXPECT_EQ (noteOns (result.midi).size(), demo.onsets.size());
 
         // The panel at a corner, the accent of a highlighted section box.
         const auto corner = shot.getPixelAt (60, shot.getHeight() - 10);
@@ -329,7 +340,7 @@ TEST (HostScreenshot, BothModesShowThePanelTheSectionsAndTheDemoHits)
             EXPECT_TRUE (traceAbove (x - 2, x + 4, thresholdY)) << "snare at sample " << onset << ", x " << x;
             ++seen;
         }
-        EXPECT_GE (seen, 3);
+        EXPECT_EQ (seen, 4) << "the last three backbeats and the ghost note before the last";
         EXPECT_FALSE (traceAbove ((int) (plot.getRight() - 50.0f * columnWidth), (int) plot.getRight() - 1, thresholdY));
     }
 }

@@ -131,11 +131,13 @@ TEST (HostLiveWindow, TheReadoutCountsTheHitsTheHostReceivedAsMidi)
     ASSERT_TRUE (setParameterFromText (*plugin, "threshold", "-24", error)) << error;
 
     RenderResult result;
-    const auto shot = captureEditorAfterRender (*plugin, makeDemoTrack (rate, "snare").audio, nullptr, rate,
-                                                BlockPolicy {}, nullptr, false, result, error);
+    const auto demo = makeDemoTrack (rate, "snare");
+    const auto shot = captureEditorAfterRender (*plugin, demo.audio, nullptr, rate, BlockPolicy {}, nullptr, false,
+                                                result, error);
     ASSERT_TRUE (shot.isValid()) << error;
+    // At this threshold every snare of the track is a hit, the ghost notes too.
     const auto hits = noteOns (result.midi);
-    ASSERT_GE (hits.size(), 8u);
+    ASSERT_EQ (hits.size(), demo.onsets.size()) << listedNotes (hits);
 
     // The readout as it must look after those hits, painted here with the
     // same widget and fonts, against the window's own pixels. Only the inside

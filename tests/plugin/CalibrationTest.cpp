@@ -11,6 +11,7 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int sixSeconds = 288000; // 1200 columns of 240 samples
+constexpr int burstsInSixSeconds = 20; // one every 14400 samples
 
 void timerTick (TolvaneTriggerProcessor& p) { static_cast<juce::Timer&> (p).timerCallback(); }
 
@@ -39,6 +40,8 @@ float burstCorrection()
 // A steady 1 kHz floor (none when floorDb is -inf) with a burst every 300 ms
 // that replaces it for 60 ms. A steady 1 kHz sine passes the detection filter
 // at unity, so the levels the engine sees are the levels asked for here.
+// The first burst starts at sample 7392, so six seconds listened to from the
+// start hold exactly twenty of them, the last one ending well before the end.
 juce::AudioBuffer<float> floorWithHits (int length, float floorDb, float hitDb)
 {
     juce::AudioBuffer<float> b (2, length);
@@ -101,6 +104,19 @@ TEST (Calibration, SetsThresholdAndMaxLevelFromWhatItHeard)
         { "silence", none, none, false, -90.0f, -6.0f, -30.0f },
     };
 
+    // The detector starts listening from nothing, so a floor may rise fast
+    // enough at the very start to be heard as a hit of its own: the same
+    // floor alone says how many such hits come before the bursts.
+    const auto hitsOfTheFloorAlone = [] (float floorDb)
+    {
+        ProcessorHarness h;
+        h.proc->prepareToPlay (rate, 512);
+        h.proc->calibrationCommand = 1;
+        listen (h, floorWithHits (sixSeconds + 2000, floorDb, -INFINITY));
+        timerTick (*h.proc);
+        return h.proc->calibrationResult.hitsHeard;
+    };
+
     for (const auto& c : cases)
     {
         ProcessorHarness h;
@@ -120,16 +136,14 @@ TEST (Calibration, SetsThresholdAndMaxLevelFromWhatItHeard)
         EXPECT_EQ (r.succeeded, c.succeeded) << c.what;
         EXPECT_EQ (r.floorDb, c.expectFloor) << c.what;
 
+        const int floorHits = hitsOfTheFloorAlone (c.floorDb);
+        EXPECT_LE (floorHits, 1) << c.what;
+        const int bursts = std::isfinite (c.hitDb) ? burstsInSixSeconds : 0;
+        EXPECT_EQ (r.hitsHeard, floorHits + bursts) << c.what; // each burst once
         if (! std::isfinite (c.hitDb))
-        {
-            EXPECT_EQ (r.hitsHeard, 0) << c.what;
             EXPECT_EQ (r.loudestDb, -100.0f) << c.what;
-        }
         else
-        {
-            EXPECT_GE (r.hitsHeard, 20) << c.what; // a burst every 300 ms
             EXPECT_NEAR (r.loudestDb, c.hitDb, c.tolerance) << c.what;
-        }
         EXPECT_NEAR (r.maxLevelDb, c.expectMax, 0.1f) << c.what;
         EXPECT_NEAR (r.thresholdDb, c.expectThreshold, 0.1f) << c.what;
 
@@ -277,14 +291,19 @@ TEST (Concurrency, TheCalibrationOutcomeCrossesFromTheAudioThreadToTheTimer)
     ProcessorHarness h;
     h.proc->prepareToPlay (rate, 512);
 
-    // 7.2 s that loop seamlessly: a whole number of 300 ms hit periods and of blocks.
+    // 7.2 s that loop seamlessly: a whole number of 300 ms hit periods, of
+    // monitor columns and of blocks.
     const auto signal = floorWithHits (345600, -70.0f, -12.0f);
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
     int pos = 0;
-    h.proc->calibrationCommand = 1;
+    // Every listening starts where the signal does, so each one hears the
+    // same twenty bursts, whenever the timer asks for it.
+    std::atomic<bool> startWanted { true };
     LoopingThread audio ([&]
     {
+        if (pos == 0 && startWanted.exchange (false))
+            h.proc->calibrationCommand = 1;
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, signal, ch, pos, 512);
         midi.clear();
@@ -304,11 +323,11 @@ TEST (Concurrency, TheCalibrationOutcomeCrossesFromTheAudioThreadToTheTimer)
             EXPECT_NEAR (r.maxLevelDb, -13.0f, 0.1f);
             EXPECT_NEAR (r.thresholdDb, -49.0f, 0.1f);
             EXPECT_NEAR (r.loudestDb, -12.0f, 0.1f);
-            EXPECT_GE (r.hitsHeard, 19);
+            EXPECT_EQ (r.hitsHeard, burstsInSixSeconds);
             EXPECT_NEAR (h.get (ParamIds::threshold), r.thresholdDb, 0.05f + 1.0e-4f);
             r = {};
             ++handOvers;
-            h.proc->calibrationCommand = 1; // listen again
+            startWanted = true; // listen again
         }
         return handOvers >= 3;
     }, 120000);

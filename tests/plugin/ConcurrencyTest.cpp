@@ -45,15 +45,32 @@ TEST (Concurrency, SlotsChangeWhileTheAudioThreadPlaysThem)
         done = true;
     });
 
+    // What each slot must hold once the last loads are in: the file asked for
+    // last, or nothing after a clear. A late load result that overtook a later
+    // request, or one installed after a clear, shows here.
+    std::vector<juce::String> lastAsked;
+    for (int s = 0; s < kNumSlots; ++s)
+        lastAsked.push_back (files[(size_t) s % files.size()].getFullPathName());
+    std::vector<float> lastTune ((size_t) kNumSlots, 0.0f);
+
     std::mt19937 rng (5);
     while (! done.load())
     {
         const int slot = (int) (rng() % kNumSlots);
         switch (rng() % 8)
         {
-            case 0: case 1: case 2: p.loadSample (slot, files[rng() % files.size()]); break;
-            case 3: p.clearSlot (slot); break;
-            case 4: case 5: p.setSlotTuneSemitones (slot, (float) (rng() % 25) - 12.0f); break;
+            case 0: case 1: case 2:
+            {
+                const auto& file = files[rng() % files.size()];
+                p.loadSample (slot, file);
+                lastAsked[(size_t) slot] = file.getFullPathName();
+                break;
+            }
+            case 3: p.clearSlot (slot); lastAsked[(size_t) slot] = {}; break;
+            case 4: case 5:
+                lastTune[(size_t) slot] = (float) (rng() % 25) - 12.0f;
+                p.setSlotTuneSemitones (slot, lastTune[(size_t) slot]);
+                break;
             default: p.setSlotVelocityRange (slot, (int) (rng() % 64), 64 + (int) (rng() % 64)); break;
         }
         p.handleUpdateNowIfNeeded();
@@ -64,7 +81,28 @@ TEST (Concurrency, SlotsChangeWhileTheAudioThreadPlaysThem)
     }
     audio.join();
     ASSERT_TRUE (settleLoads (p));
-    EXPECT_GE (operations.load(), 300);
     EXPECT_GT (p.slotTriggerCount.load(), 100) << "hits " << p.hitCount.load() << " blocks " << p.blockCounter.load()
                                                 << " sampler " << h.get (ParamIds::sampler) << " midiIn " << h.get (ParamIds::midiIn);
+
+    // The message thread's view of each slot and the audio thread's: a note
+    // that only slot s takes plays exactly when the slot holds a sample.
+    for (int s = 0; s < kNumSlots; ++s)
+        p.setSlotVelocityRange (s, 10 + s, 10 + s);
+    for (int s = 0; s < kNumSlots; ++s)
+    {
+        SCOPED_TRACE ("slot " + std::to_string (s));
+        const auto info = p.getSlotInfo (s);
+        const bool holdsOne = lastAsked[(size_t) s].isNotEmpty();
+        EXPECT_EQ (info.path, lastAsked[(size_t) s]);
+        EXPECT_EQ (info.loaded, holdsOne) << info.error;
+        EXPECT_EQ (p.slotTuneSemitones[(size_t) s].load(), lastTune[(size_t) s]);
+
+        const int before = p.slotTriggerCount.load();
+        juce::AudioBuffer<float> block (2, 256);
+        block.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) (10 + s)), 0);
+        p.processBlock (block, midi);
+        EXPECT_EQ (p.slotTriggerCount.load() - before, holdsOne ? 1 : 0);
+    }
 }

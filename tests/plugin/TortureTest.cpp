@@ -92,8 +92,11 @@ TEST (Torture, EightInstancesInParallelWithMessageThreadWork)
             juce::AudioBuffer<float> block (2, 256);
             juce::MidiBuffer midi;
             midi.ensureSize (4096);
+            // Stops ten blocks after a click, when its hit is surely out
+            // (even with the longest fingerprint window), so the hits are
+            // exactly the clicks.
             int n = 0;
-            while (! stop.load() || n < 200)
+            while (! stop.load() || n < 200 || n % 20 != 10)
             {
                 block.clear();
                 if (n % 20 == 0)
@@ -133,8 +136,15 @@ TEST (Torture, EightInstancesInParallelWithMessageThreadWork)
         t.join();
     for (auto& inst : instances)
         EXPECT_TRUE (settleLoads (*inst->proc));
-    for (int n : blocks)
-        EXPECT_GE (n, 200);
+    // Whatever the message thread did meanwhile, every block went through
+    // and every click became one hit.
+    for (int k = 0; k < numInstances; ++k)
+    {
+        const auto& proc = *instances[(size_t) k]->proc;
+        const int n = blocks[(size_t) k];
+        EXPECT_EQ (proc.blockCounter.load(), n) << "instance " << k;
+        EXPECT_EQ (proc.hitCount.load(), (n + 19) / 20) << "instance " << k << " after " << n << " blocks";
+    }
 }
 
 TEST (Torture, CreateAndDestroyWhileLoadsAreUnderWay)

@@ -55,38 +55,61 @@ TEST (SharedFingerprint, EveryCopyIsOneWholeSnapshotWhileTwoThreadsWrite)
     shared.write (generation (0));
     // Generations run round well below 2^24, so each is a whole number as a float.
     constexpr int generations = 1 << 20;
-    std::atomic<bool> stop { false };
+
+    // A fixed amount of work rather than a fixed time, so a busy machine
+    // takes longer but checks as much: each writer writes a set number of
+    // snapshots, and after each one waits until both readers have taken a
+    // copy since (while the other writer goes on writing), so every write is
+    // read across. A broken order shows in a small share of the copies only.
+    constexpr int writesEach = 500;
+    struct Seen
+    {
+        std::atomic<int> copies { 0 };
+        int broken = 0;
+
+        void check (const FingerprintSnapshot& s)
+        {
+            broken += isWhole (s) ? 0 : 1;
+            ++copies;
+        }
+    };
+    Seen audioReader, saver;
+    std::atomic<int> writersDone { 0 };
+    std::atomic<bool> gaveUp { false };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+    const auto waitForBothReaders = [&]
+    {
+        const int audioBefore = audioReader.copies.load(), saverBefore = saver.copies.load();
+        while ((audioReader.copies.load() == audioBefore || saver.copies.load() == saverBefore) && ! gaveUp.load())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                gaveUp = true;
+            std::this_thread::yield();
+        }
+    };
 
     // The audio thread counts up from 1, the restore down from -1.
     std::thread audioWriter ([&]
     {
-        for (int g = 0; ! stop.load();)
+        for (int g = 0; g < writesEach && ! gaveUp.load();)
             if (shared.tryWrite (generation (g % generations + 1)))
+            {
                 ++g;
+                waitForBothReaders();
+            }
+        ++writersDone;
     });
     std::thread restoreWriter ([&]
     {
-        for (int g = 0; ! stop.load(); ++g)
+        for (int g = 0; g < writesEach && ! gaveUp.load(); ++g)
+        {
             shared.write (generation (-(g % generations + 1)));
+            waitForBothReaders();
+        }
+        ++writersDone;
     });
 
-    struct Seen
-    {
-        int copies = 0, broken = 0;
-
-        void check (const FingerprintSnapshot& s)
-        {
-            ++copies;
-            broken += isWhole (s) ? 0 : 1;
-        }
-    };
-
-    // A fixed time rather than a number of copies: a broken order shows in a
-    // small share of the copies only, so the readers get as many as they can.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (1);
-    auto goOn = [&] { return std::chrono::steady_clock::now() < end; };
-
-    Seen audioReader, saver;
+    const auto goOn = [&] { return writersDone.load() < 2; };
     std::thread saverThread ([&]
     {
         while (goOn())
@@ -101,14 +124,14 @@ TEST (SharedFingerprint, EveryCopyIsOneWholeSnapshotWhileTwoThreadsWrite)
             ++audioReader.broken;
     }
     saverThread.join();
-    stop = true;
     audioWriter.join();
     restoreWriter.join();
+    EXPECT_FALSE (gaveUp.load()) << "the readers got no whole copy for too long";
 
     for (const auto* seen : { &audioReader, &saver })
     {
         SCOPED_TRACE (seen == &saver ? "saver" : "audio thread");
-        EXPECT_EQ (seen->broken, 0) << "of " << seen->copies;
-        EXPECT_GT (seen->copies, 0);
+        EXPECT_EQ (seen->broken, 0) << "of " << seen->copies.load();
+        EXPECT_GE (seen->copies.load(), 2 * writesEach) << "too few copies: the writers gave up waiting";
     }
 }

@@ -582,11 +582,17 @@ TEST_F (LilvHost, ReportsTheAlignmentLatencyThroughItsPort)
     Stereo silence;
     for (auto& c : silence.channels)
         c.assign (blockSize, 0.0f);
-    plugin.run (silence);
     // The plug-in works its latency out on its own message thread, every 100 ms;
-    // the port carries it from the next block on.
-    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+    // the port carries it from the next block on. A host keeps running blocks
+    // meanwhile, and so does this one, until the port has changed or a
+    // deadline far beyond the timer's period has passed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
     plugin.run (silence);
+    while (plugin.latency() == 0.0f && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        plugin.run (silence);
+    }
     // The analysis window at 48 kHz: the 2 ms scan, 96 samples.
     EXPECT_EQ (plugin.latency(), 96.0f);
 }
@@ -635,9 +641,11 @@ TEST_F (LilvHost, ADamagedSavedStateLeavesThePlugInAsItWas)
         plugin.setParameter ("threshold", -24.0f);
         plugin.setParameter ("note", 45.0f);
         plugin.setParameter ("channel", 3.0f);
-        ASSERT_FALSE (plugin.run (track.audio).empty());
+        ASSERT_EQ (plugin.run (track.audio).size(), track.onsets.size());
 
-        plugin.restoreState (c.text); // a text lilv cannot read is not restored at all
+        // Turtle that lilv reads, so the damage inside it reaches the plug-in:
+        // a text lilv cannot parse would never be restored at all.
+        ASSERT_TRUE (plugin.restoreState (c.text));
         const auto notes = plugin.run (track.audio);
         ASSERT_EQ (notes.size(), track.onsets.size());
         for (const auto& n : notes)
