@@ -30,17 +30,18 @@ struct Arrays
 };
 
 // `x` in every lane, as it is (a -0 stays -0). gcc makes it one broadcast;
-// clang lacks that builtin and is only used for the fuzzing build.
+// clang lacks that builtin and is only used for the fuzzing build. Written
+// into `v` rather than returned: a 32-byte vector returned by value from code
+// built without AVX has no agreed ABI on Windows (gcc's -Wpsabi there).
 template <typename Vec, typename Index>
-__attribute__ ((always_inline)) inline Vec broadcast (double x) noexcept
+__attribute__ ((always_inline)) inline void broadcast (Vec& v, double x) noexcept
 {
 #if defined(__clang__)
-    Vec v {};
+    v = Vec {};
     for (int k = 0; k < (int) (sizeof (Vec) / sizeof (double)); ++k)
         v[k] = x;
-    return v;
 #else
-    return __builtin_shuffle (Vec { x }, Index {});
+    v = __builtin_shuffle (Vec { x }, Index {});
 #endif
 }
 
@@ -89,7 +90,8 @@ struct Lanes
     {
         // The sample in every lane, as it is: adding it to a zero vector
         // would cost an addition per sample and turn a -0 into +0.
-        const Vec in = broadcast<Vec, typename Types<W>::Index> (static_cast<double> (x));
+        Vec in;
+        broadcast<Vec, typename Types<W>::Index> (in, static_cast<double> (x));
 #pragma GCC unroll 8
         for (int g = 0; g < groups; ++g)
         {

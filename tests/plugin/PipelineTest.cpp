@@ -451,6 +451,8 @@ TEST (Pipeline, AttackRiseDecidesWhetherALouderToneOnATonePlays)
         ASSERT_EQ (ons.size(), notes);
         EXPECT_TRUE (ons[0].sample >= 96 && ons[0].sample <= 96 + 12) << ons[0].sample;
         if (notes == 2)
+        {
             EXPECT_TRUE (ons[1].sample >= 4800 + 96 && ons[1].sample <= 4800 + 96 + 12) << ons[1].sample;
+        }
     }
 }

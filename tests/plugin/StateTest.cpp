@@ -346,13 +346,21 @@ TEST (State, RestoreSetsEverySwitchExactly)
             auto* param = params[i];
             const float expected = source.proc->getParameters()[i]->getValue();
             if (dynamic_cast<juce::AudioParameterBool*> (param) != nullptr)
+            {
                 EXPECT_TRUE (param->getValue() == 0.0f || param->getValue() == 1.0f) << param->getName (64);
+            }
             if (dynamic_cast<juce::AudioParameterFloat*> (param) != nullptr)
+            {
                 EXPECT_NEAR (param->getValue(), expected, 1.0e-6f) << param->getName (64);
+            }
             else
+            {
                 EXPECT_EQ (param->getValue(), expected) << param->getName (64);
+            }
             if (before[(size_t) i] != expected)
+            {
                 EXPECT_GE (listener.changed.count (i), 1u) << param->getName (64);
+            }
         }
     }
 }

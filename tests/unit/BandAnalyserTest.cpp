@@ -207,8 +207,10 @@ TEST (BandAnalyser, MeasureGivesAUnitProfileOfFourthRoots)
         float profile[12];
         EXPECT_EQ (a.measure (profile), c.measured) << c.what;
         if (c.measured)
+        {
             for (size_t k = 0; k < 12; ++k)
                 EXPECT_NEAR (profile[k], c.profile[k], 1.0e-6f) << c.what << " band " << k;
+        }
     }
 }
 

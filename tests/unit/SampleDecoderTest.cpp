@@ -191,9 +191,11 @@ TEST (SampleDecoder, FlacAiffOggAndMp3LoadWithTheirLengthChannelsAndLevel)
         EXPECT_EQ (b.getNumSamples(), c.expectedLength);
 
         if (c.sampleTolerance > 0.0f)
+        {
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = 0; i < c.length; ++i)
                     ASSERT_NEAR (b.getSample (ch, i), audio.getSample (ch, i), c.sampleTolerance) << ch << ", " << i;
+        }
 
         const double w = 2.0 * M_PI * 1000.0 / c.hostRate, ratio = c.hostRate / c.fileRate;
         const int first = (int) (c.sineStart * ratio) + 200, last = (int) ((c.sineStart + c.length) * ratio) - 200;

@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 
+#include "InstalledBundle.h"
 #include "Lv2Loading.h"
 #include "Lv2StateText.h"
 
@@ -40,9 +41,7 @@ juce::File defaultBundle()
         return built;
    #endif
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-        .getChildFile (".vst3")
-        .getChildFile ("Tolvane Trigger.vst3");
+    return installedBundle();
 }
 
 namespace

@@ -43,7 +43,8 @@ Both:
   --slot-tune N ST     slot N's tuning, -12..12 semitones
   --plugin PATH|URI    the plug-in: a .vst3 bundle, a .lv2 bundle, or the URI of an
                        installed LV2 plug-in (https://www.tolvane.com/plugins/trigger)
-                       (default: $TOLVANE_VST3, the build's VST3, ~/.vst3)
+                       (default: $TOLVANE_VST3, the build's VST3, the installed
+                       one: ~/.vst3 on Linux, %CommonProgramFiles%\VST3 on Windows)
   --quiet              do not list every hit
   --list               print what a host sees: identity, buses, parameters
   --screenshot FILE    open the plug-in's window before processing and write a PNG

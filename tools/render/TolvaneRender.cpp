@@ -1,6 +1,8 @@
 // tolvane-render: runs the built Tolvane Trigger bundle over audio files,
 // through the same VST3 hosting a DAW uses, and writes what it produced.
 
+#include "RenderMain.h"
+
 #include "RenderOptions.h"
 #include "Session.h"
 #include "SingleRun.h"
@@ -9,15 +11,11 @@
 #include <cstdlib>
 #include <iostream>
 
-using namespace tolvane::render;
-
-int main (int argc, char** argv)
+namespace tolvane::render
+{
+int runRenderer (const juce::StringArray& args)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
 
     if (args.isEmpty())
     {
@@ -49,3 +47,4 @@ int main (int argc, char** argv)
     }
     return status;
 }
+} // namespace tolvane::render
