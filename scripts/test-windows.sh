@@ -10,6 +10,20 @@ linux="${1:-$root/build}"
 win="$root/build-windows"
 started=$SECONDS
 
+# Wine and a virtual X display run what was built (the build itself needs
+# neither; scripts/package-windows.sh installs its own packages).
+missing=()
+for p in wine wine64 xvfb xauth python3; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "test-windows: installing ${missing[*]}"
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
 TOLVANE_WINDOWS_TESTS=ON bash "$root/scripts/package-windows.sh" "$win" -DTOLVANE_WERROR=ON
 echo "test-windows: built in $((SECONDS - started)) s"
 

@@ -25,6 +25,7 @@ stage "unit, processor, host and renderer tests" \
     bash -c "cd '$root/build' && ctest --output-on-failure --no-tests=error --timeout 900"
 stage "sanitizers and fuzzing" bash "$root/scripts/sanitizers.sh"
 stage "Debian package" bash "$root/scripts/check-package.sh" "$root/build"
+stage "Windows build under Wine" bash "$root/scripts/test-windows.sh" "$root/build"
 stage "no test skipped without a reason" check_skips "$root"
 
 echo "stages: $passed passed, $failed failed ($((SECONDS - started)) s)"

@@ -123,16 +123,17 @@ renders() {
         wine_run "$win_render" --plugin "$(z "$win_bundle")" --in "$(z "$work/demo.wav")" --out "$(z "$w/out.wav")" \
             --events "$(z "$w/events.txt")" --quiet ${args//SAMPLE/$(z "$work/sample.wav")} > "$w/log.txt" 2>&1 \
             || { echo "$name: Windows render failed"; cat "$w/log.txt"; bad=1; continue; }
-        local notes
-        notes=$(grep -c ' 9' "$l/events.txt")
-        if ! cmp -s "$l/events.txt" "$w/events.txt"; then
-            echo "$name: the MIDI differs from Linux's:"
+        local events audio
+        events=$(wc -l < "$l/events.txt")
+        if cmp -s "$l/events.txt" "$w/events.txt"; then
+            events="the same $events MIDI events"
+        else
+            events="the MIDI differs from Linux's"
             diff "$l/events.txt" "$w/events.txt" | head -n 10
             bad=1
         fi
-        echo "$name: $notes note events the same; audio: $(python3 "$root/scripts/windows/compare_audio.py" "$l/out.wav" "$w/out.wav" "$audio_tolerance")" \
-            || bad=1
-        python3 "$root/scripts/windows/compare_audio.py" "$l/out.wav" "$w/out.wav" "$audio_tolerance" >/dev/null || bad=1
+        audio=$(python3 "$root/scripts/windows/compare_audio.py" "$l/out.wav" "$w/out.wav" "$audio_tolerance") || bad=1
+        echo "$name: $events; audio: $audio"
     done
     return $bad
 }
