@@ -137,10 +137,13 @@ build libpng autotools --disable-tools
 # Without the SIMD parts (they need nasm): decoding the odd JPEG is not on any
 # hot path of the plug-in.
 build libjpeg-turbo cmake_lib -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+# The framework's JPEG reader includes the library's private declarations,
+# which Debian's libjpeg62-turbo-dev installs too.
+cp "$src/libjpeg-turbo/jpegint.h" "$prefix/include/"
 
 for lib in libogg.a libvorbis.a libvorbisenc.a libvorbisfile.a libFLAC.a libpng16.a libjpeg.a; do
     [ -f "$prefix/lib/$lib" ] || fail "installing $lib" "$logs"
 done
-for h in ogg/ogg.h vorbis/codec.h FLAC/all.h png.h jpeglib.h; do
+for h in ogg/ogg.h vorbis/codec.h FLAC/all.h png.h jpeglib.h jpegint.h; do
     [ -f "$prefix/include/$h" ] || fail "installing $h" "$logs"
 done
