@@ -140,6 +140,13 @@ build libjpeg-turbo cmake_lib -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURB
 # The framework's JPEG reader includes the library's private declarations,
 # which Debian's libjpeg62-turbo-dev installs too.
 cp "$src/libjpeg-turbo/jpegint.h" "$prefix/include/"
+# The framework includes jpeglib.h inside a namespace of its own, after
+# Windows' headers, and takes `boolean` from that namespace; libjpeg's
+# Windows configuration leaves the type out once Windows' rpcndr.h (which
+# declares the same unsigned char globally) has been read.
+sed -i '/^#ifndef __RPCNDR_H__/{N;N;s/^#ifndef __RPCNDR_H__[^\n]*\n\(typedef unsigned char boolean;\)\n#endif/\1/}' \
+    "$prefix/include/jconfig.h"
+grep -q '^typedef unsigned char boolean;' "$prefix/include/jconfig.h" || fail "adapting jconfig.h" "$prefix/include/jconfig.h"
 
 for lib in libogg.a libvorbis.a libvorbisenc.a libvorbisfile.a libFLAC.a libpng16.a libjpeg.a; do
     [ -f "$prefix/lib/$lib" ] || fail "installing $lib" "$logs"
