@@ -67,12 +67,12 @@ __attribute__ ((always_inline)) inline void runPlain (Biquad* s, float* io, int 
 }
 
 #if defined(__SSE2__)
-// The lanes are templates over the intrinsic vector types; gcc notes that
-// their alignment and aliasing attributes do not follow them into a template
-// argument. The members keep the vector type's own 16- or 32-byte alignment,
-// and nothing here reads a lane through another type, so the note is moot.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wignored-attributes"
+// The intrinsics' vectors without their may_alias attribute, which a template
+// argument would drop (gcc's -Wignored-attributes); they convert to and from
+// __m128d and __m256d freely.
+typedef double DoublePair __attribute__ ((vector_size (16)));
+typedef double DoubleQuad __attribute__ ((vector_size (32)));
+
 // Section k as lane k of the vectors: coefficients in c0 … d2, states in z1, z2.
 template <typename Vec>
 struct Lanes
@@ -166,11 +166,11 @@ __attribute__ ((always_inline)) inline void runSse2 (Biquad* s, float* io, int n
 
     auto pair = [] (const Biquad& p, const Biquad& q) noexcept
     {
-        return Lanes<__m128d> { _mm_setr_pd (p.b0, q.b0), _mm_setr_pd (p.b1, q.b1), _mm_setr_pd (p.b2, q.b2),
+        return Lanes<DoublePair> { _mm_setr_pd (p.b0, q.b0), _mm_setr_pd (p.b1, q.b1), _mm_setr_pd (p.b2, q.b2),
                                 _mm_setr_pd (p.a1, q.a1), _mm_setr_pd (p.a2, q.a2), _mm_setr_pd (p.z1, q.z1),
                                 _mm_setr_pd (p.z2, q.z2) };
     };
-    Lanes<__m128d> lo = pair (s[0], s[1]), hi = pair (s[2], s[3]);
+    Lanes<DoublePair> lo = pair (s[0], s[1]), hi = pair (s[2], s[3]);
 
     Handed handed;
     handed.load (f, depth);
@@ -197,7 +197,7 @@ __attribute__ ((always_inline)) inline void runSse2 (Biquad* s, float* io, int n
 // on sample i − stagger·k and keeps its new state only when that sample
 // exists (lies in 0 … n − 1).
 template <typename Sink>
-__attribute__ ((always_inline, target ("avx2"))) inline void edgeStepAvx2 (Lanes<__m256d>& l, Handed& handed,
+__attribute__ ((always_inline, target ("avx2"))) inline void edgeStepAvx2 (Lanes<DoubleQuad>& l, Handed& handed,
                                                                           float* io, int n, int i, Sink& sink) noexcept
 {
     const __m256i sample = _mm256_sub_epi64 (_mm256_set1_epi64x (i),
@@ -207,7 +207,7 @@ __attribute__ ((always_inline, target ("avx2"))) inline void edgeStepAvx2 (Lanes
 
     const float nothing = 0.0f;
     const __m128 in = nextInputs (handed.r[0], i < n ? io + i : &nothing);
-    Lanes<__m256d> next = l;
+    Lanes<DoubleQuad> next = l;
     __m256d y;
     next.step (_mm256_cvtps_pd (in), y);
     l.z1 = _mm256_blendv_pd (l.z1, next.z1, exists);
@@ -232,7 +232,7 @@ __attribute__ ((always_inline, target ("avx2"))) inline void edgeStepAvx2 (Lanes
 template <typename Sink>
 __attribute__ ((always_inline, target ("avx2"))) inline void runAvx2 (Biquad* s, float* io, int n, Sink& sink) noexcept
 {
-    Lanes<__m256d> l { _mm256_setr_pd (s[0].b0, s[1].b0, s[2].b0, s[3].b0),
+    Lanes<DoubleQuad> l { _mm256_setr_pd (s[0].b0, s[1].b0, s[2].b0, s[3].b0),
                        _mm256_setr_pd (s[0].b1, s[1].b1, s[2].b1, s[3].b1),
                        _mm256_setr_pd (s[0].b2, s[1].b2, s[2].b2, s[3].b2),
                        _mm256_setr_pd (s[0].a1, s[1].a1, s[2].a1, s[3].a1),
@@ -265,7 +265,5 @@ __attribute__ ((always_inline, target ("avx2"))) inline void runAvx2 (Biquad* s,
 
     storeStates (s, l.z1, l.z2);
 }
-
-#pragma GCC diagnostic pop
 #endif
 } // namespace staggered

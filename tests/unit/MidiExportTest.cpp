@@ -2,7 +2,7 @@
 
 #include "CaptureTestSupport.h"
 #include "capture/MidiExport.h"
-#include "FileSizeLimit.h"
+#include "common/FileSizeLimit.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "CaptureTestSupport.h"
 #include "capture/SampleSetCreation.h"
-#include "FileSizeLimit.h"
+#include "common/FileSizeLimit.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -2,12 +2,6 @@
 
 namespace tolvane::host
 {
-namespace
-{
-const char* const vst3Name = "Tolvane Trigger.vst3";
-const char* const lv2Name = "Tolvane Trigger.lv2";
-} // namespace
-
 juce::Array<juce::File> bundleCandidates (const BundlePlaces& places)
 {
     juce::Array<juce::File> candidates;
@@ -15,16 +9,7 @@ juce::Array<juce::File> bundleCandidates (const BundlePlaces& places)
         candidates.add (juce::File (places.vst3FromEnvironment));
     if (places.builtVst3 != juce::File())
         candidates.add (places.builtVst3);
-
-    // The folders the VST3 and LV2 formats define on Linux, in the order hosts
-    // search them: a copy in the user's home wins over the system's, so that
-    // the run command's build is the one tried after a package was installed.
-    candidates.add (places.home.getChildFile (".vst3").getChildFile (vst3Name));
-    candidates.add (juce::File ("/usr/lib/vst3").getChildFile (vst3Name));
-    candidates.add (juce::File ("/usr/local/lib/vst3").getChildFile (vst3Name));
-    candidates.add (places.home.getChildFile (".lv2").getChildFile (lv2Name));
-    candidates.add (juce::File ("/usr/local/lib/lv2").getChildFile (lv2Name));
-    candidates.add (juce::File ("/usr/lib/lv2").getChildFile (lv2Name));
+    candidates.addArray (installedBundleCandidates (places));
     return candidates;
 }
 
@@ -63,6 +48,6 @@ juce::String noBundleMessage (const BundlePlaces& places)
     for (const auto& candidate : bundleCandidates (places))
         looked.add (candidate.getFullPathName());
     return "Tolvane Trigger is not installed where it was looked for (" + looked.joinIntoString (", ")
-           + "): install it (bash scripts/run.sh, or the Debian package) or name it with --plugin";
+           + "): install it (" + howToInstall() + ") or name it with --plugin";
 }
 } // namespace tolvane::host

@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 
 // Where the renderer finds the plug-in when it is not told (--plugin): where
-// the run command and the Debian package put it, so that the examples of the
-// README work after either of them alone.
+// the run command and the Debian package put it on Linux, and the installer on
+// Windows, so that the examples of the README work after any of them alone.
 namespace tolvane::host
 {
 struct BundlePlaces
@@ -15,9 +15,18 @@ struct BundlePlaces
 };
 
 // In the order they are tried: $TOLVANE_VST3, the build tree, then the
-// standard VST3 folders (the user's before the system's), then the standard
-// LV2 folders (the same).
+// installed copies.
 juce::Array<juce::File> bundleCandidates (const BundlePlaces&);
+
+// The installed copies this system's hosts would find, in the order they are
+// tried. Linux: the standard VST3 folders (the user's before the system's),
+// then the standard LV2 folders (the same). Windows: the common VST3 folder,
+// where the installer puts the bundle. One file per system:
+// BundleSearchLinux.cpp, BundleSearchWindows.cpp.
+juce::Array<juce::File> installedBundleCandidates (const BundlePlaces&);
+
+// How a user of this system installs the plug-in, for noBundleMessage.
+juce::String howToInstall();
 
 // The first candidate that is a folder, or $TOLVANE_VST3 when it is set; an
 // empty File when none is there.

@@ -47,9 +47,11 @@ Both:
   --plugin PATH|URI    the plug-in: a .vst3 bundle, a .lv2 bundle, or the URI of an
                        installed LV2 plug-in (https://www.tolvane.com/plugins/trigger)
                        (default: $TOLVANE_VST3, the build's VST3 when run from the
-                       build, then Tolvane Trigger.vst3 in ~/.vst3, /usr/lib/vst3,
-                       /usr/local/lib/vst3, then Tolvane Trigger.lv2 in ~/.lv2,
-                       /usr/local/lib/lv2, /usr/lib/lv2)
+                       build, then the installed copy. Linux: Tolvane Trigger.vst3
+                       in ~/.vst3, /usr/lib/vst3, /usr/local/lib/vst3, then
+                       Tolvane Trigger.lv2 in ~/.lv2, /usr/local/lib/lv2,
+                       /usr/lib/lv2. Windows: Tolvane Trigger.vst3 in
+                       %CommonProgramFiles%\VST3)
   --quiet              do not list every hit
   --list               print what a host sees: identity, buses, parameters
   --screenshot FILE    open the plug-in's window before processing and write a PNG

@@ -1,29 +1,12 @@
 #include "SafeFile.h"
 
 #include "Interruption.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+#include "SafeFileSystem.h"
 
 namespace tolvane::render
 {
 namespace
 {
-// Until the data has reached the disk, a rename could publish a file whose
-// blocks are still missing after a power cut.
-bool syncToDisk (const juce::File& f)
-{
-    const int fd = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync (fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
-    ::close (fd);
-    return ok;
-}
-
 juce::String cannotWrite (const juce::File& target, const juce::String& why)
 {
     return "cannot write " + target.getFullPathName() + ": " + why;
@@ -37,7 +20,7 @@ bool checkWritable (const juce::File& target, juce::String& error)
         error = cannotWrite (target, "the folder " + folder.getFullPathName() + " does not exist");
     else if (target.isDirectory())
         error = cannotWrite (target, "it is a folder");
-    else if (::access (folder.getFullPathName().toRawUTF8(), W_OK | X_OK) != 0)
+    else if (! mayCreateFilesIn (folder))
         error = cannotWrite (target, "the folder " + folder.getFullPathName() + " may not be written");
     return error.isEmpty();
 }
@@ -60,17 +43,20 @@ bool writeSafely (const juce::File& target, const std::function<bool (const juce
         error = cannotWrite (target, "writing it failed");
         return false;
     }
-    if (! syncToDisk (tmp))
+    // Until the data has reached the disk, the rename could publish a file
+    // whose blocks are still missing after a power cut.
+    juce::String why;
+    if (! syncToDisk (tmp, why))
     {
-        error = cannotWrite (target, "cannot flush it to the disk: " + juce::String (std::strerror (errno)));
+        error = cannotWrite (target, "cannot flush it to the disk: " + why);
         return false;
     }
-    if (std::rename (tmp.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (! replaceFile (tmp, target, why))
     {
-        error = cannotWrite (target, juce::String (std::strerror (errno)));
+        error = cannotWrite (target, why);
         return false;
     }
-    syncToDisk (target.getParentDirectory());
+    syncFolderToDisk (target.getParentDirectory());
     return true;
 }
 

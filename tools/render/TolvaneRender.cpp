@@ -2,6 +2,7 @@
 // through the same VST3 hosting a DAW uses, and writes what it produced.
 
 #include "Interruption.h"
+#include "RenderMain.h"
 #include "RenderOptions.h"
 #include "Session.h"
 #include "SingleRun.h"
@@ -10,17 +11,13 @@
 #include <cstdlib>
 #include <iostream>
 
-using namespace tolvane::render;
-
-int main (int argc, char** argv)
+namespace tolvane::render
+{
+int runRenderer (const juce::StringArray& args)
 {
     // Before anything is written: from here on Ctrl-C leaves no temporary file.
     endRunOnInterruption();
     juce::ScopedJuceInitialiser_GUI juce;
-
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
 
     if (args.isEmpty())
     {
@@ -54,3 +51,4 @@ int main (int argc, char** argv)
     }
     return status;
 }
+} // namespace tolvane::render

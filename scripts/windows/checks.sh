@@ -1,0 +1,272 @@
+#!/usr/bin/env bash
+# scripts/windows/checks.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
+# The Windows build checked under Wine (run by scripts/test-windows.sh, on a
+# virtual X display): every check runs, each failure is named, and the exit
+# status says whether all passed.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+linux="$(cd "$1" && pwd)"
+win="$(cd "$2" && pwd)"
+work="$win/checks"
+rm -rf "$work"
+mkdir -p "$work"
+
+prefix="$win/wine"
+wine_run() { "$root/scripts/windows/wine-run.sh" "$prefix" "$@"; }
+# Wine shows the Linux file system as drive Z:.
+z() { printf 'Z:%s' "$1"; }
+
+linux_bundle="$linux/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3"
+win_bundle="$win/TolvaneTrigger_artefacts/Release/VST3/Tolvane Trigger.vst3"
+win_dll="$win_bundle/Contents/x86_64-win/Tolvane Trigger.vst3"
+linux_render="$linux/tools/tolvane-render"
+win_render="$win/tools/tolvane-render.exe"
+pixels="$linux/tests/tolvane-png-pixels"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win/CMakeCache.txt")
+setup="$root/out/windows/tolvane-trigger-$version-win64-setup.exe"
+
+failed=()
+check() {
+    local name="$1"
+    shift
+    local t=$SECONDS
+    echo "-- $name"
+    if "$@"; then
+        echo "-- $name: passed ($((SECONDS - t)) s)"
+    else
+        echo "-- $name: FAILED ($((SECONDS - t)) s)"
+        failed+=("$name")
+    fi
+}
+
+# --- imports and exports ------------------------------------------------------
+# Windows' own DLLs only: a MinGW runtime DLL (libstdc++, libgcc, winpthread)
+# or a codec DLL here would be missing on a user's machine.
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|imm32|shlwapi|rpcrt4|winmm|version|wininet|ws2_32|wsock32|msvcrt|comctl32|uuid|crypt32|dwmapi|msimg32|opengl32|setupapi|dxgi|d2d1|dwrite|d3d11|uxtheme|bcrypt|secur32|api-ms-win-[a-z0-9-]+)\.dll$'
+imports_of() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u; }
+check_imports() {
+    local file="$1" dll bad=0
+    echo "imports of $(basename "$file"): $(imports_of "$file" | tr '\n' ' ')"
+    while read -r dll; do
+        if ! [[ "$dll" =~ $system_dlls ]]; then
+            echo "$(basename "$file") imports $dll, which is not a Windows system DLL"
+            bad=1
+        fi
+    done < <(imports_of "$file")
+    return $bad
+}
+check_exports() {
+    local exports entry bad=0
+    exports=$(x86_64-w64-mingw32-objdump -p "$win_dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
+    echo "exports of the bundle:" $(echo "$exports" | sed -n 's/.*\] //p')
+    for entry in GetPluginFactory InitDll ExitDll; do
+        grep -qw "$entry" <<<"$exports" || { echo "the bundle does not export $entry"; bad=1; }
+    done
+    return $bad
+}
+# The fonts' licence notices travel in the bundle, as in the Linux one.
+check_notices() {
+    diff <(ls "$linux_bundle/Contents/Resources") <(ls "$win_bundle/Contents/Resources") \
+        || { echo "the Windows bundle's Contents/Resources differs from the Linux bundle's"; return 1; }
+}
+binaries() {
+    local bad=0
+    check_imports "$win_dll" || bad=1
+    check_imports "$win_render" || bad=1
+    check_exports || bad=1
+    check_notices || bad=1
+    return $bad
+}
+check "imports and exports" binaries
+
+# --- the engine's suites under Wine --------------------------------------------
+suites() {
+    (cd "$win" && ctest --output-on-failure --no-tests=error --timeout 900)
+}
+check "unit, processor and host suites under Wine" suites
+
+# --- renders against Linux ------------------------------------------------------
+# The same command lines through each system's bundle. The MIDI (each note's
+# sample position, number and velocity) must be the same to the byte; the
+# audio may differ by the runtimes' rounding of sin, exp and their float forms
+# (1-2 units in the last place of some results, then carried through filters
+# and envelopes), within 2^-17 of full scale (-102 dBFS, 4 steps of 24 bits).
+audio_tolerance=0.0000077
+"$linux/tools/tolvane-make-demo" "$work/demo.wav" "$work/onsets.txt" >/dev/null
+python3 - "$work/sample.wav" <<'PY'
+import math, struct, sys, wave
+rate = 48000
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)
+    w.writeframes(b"".join(struct.pack("<h", int(20000 * math.exp(-i / (0.06 * rate)) * math.sin(2 * math.pi * 180 * i / rate)))
+                           for i in range(int(0.3 * rate))))
+PY
+scenarios=(
+    "demo, blocks of 0-600|--block 0-600 threshold=-24"
+    "demo, blocks of 512|--block 512"
+    "demo, random blocks of 0-4096|--block 0-4096 --seed 7"
+    "demo at 44.1 kHz, blocks of 32|--rate 44100 --block 32"
+    "demo at 96 kHz replaced by a sample, aligned|--rate 96000 --slot 1 SAMPLE sampler=Replace align=On"
+)
+renders() {
+    local bad=0 entry name args i=0
+    for entry in "${scenarios[@]}"; do
+        name="${entry%%|*}"
+        args="${entry#*|}"
+        i=$((i + 1))
+        local l="$work/render-$i-linux" w="$work/render-$i-windows"
+        mkdir -p "$l" "$w"
+        # shellcheck disable=SC2086
+        "$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --out "$l/out.wav" --events "$l/events.txt" \
+            --quiet ${args//SAMPLE/$work/sample.wav} > "$l/log.txt" 2>&1 || { echo "$name: Linux render failed"; cat "$l/log.txt"; bad=1; continue; }
+        # shellcheck disable=SC2086
+        wine_run "$win_render" --plugin "$(z "$win_bundle")" --in "$(z "$work/demo.wav")" --out "$(z "$w/out.wav")" \
+            --events "$(z "$w/events.txt")" --quiet ${args//SAMPLE/$(z "$work/sample.wav")} > "$w/log.txt" 2>&1 \
+            || { echo "$name: Windows render failed"; cat "$w/log.txt"; bad=1; continue; }
+        local events audio
+        events=$(wc -l < "$l/events.txt")
+        if cmp -s "$l/events.txt" "$w/events.txt"; then
+            events="the same $events MIDI events"
+        else
+            events="the MIDI differs from Linux's"
+            diff "$l/events.txt" "$w/events.txt" | head -n 10
+            bad=1
+        fi
+        audio=$(python3 "$root/scripts/windows/compare_audio.py" "$l/out.wav" "$w/out.wav" "$audio_tolerance") || bad=1
+        echo "$name: $events; audio: $audio"
+    done
+    return $bad
+}
+check "renders through the Windows bundle match the Linux bundle's" renders
+
+# --- states across the systems ------------------------------------------------
+state_tool() { python3 "$root/scripts/windows/plugin_state.py" "$@"; }
+states() {
+    local s="$work/states" bad=0
+    mkdir -p "$s"
+    # Linux: every kind of setting, a learned fingerprint and a slot's settings.
+    "$linux_render" --in "$work/demo.wav" --quiet --learn --slot 2 "$work/sample.wav" --slot-gain 2 -6 --slot-tune 2 3 \
+        --slot-range 2 20-110 threshold=-30 note=40 sampler=Replace align=On --save-state "$s/linux.state" > "$s/linux.log" 2>&1 \
+        || { echo "saving a state on Linux failed"; cat "$s/linux.log"; return 1; }
+    # The slot names a file of the Linux machine that Windows cannot have.
+    state_tool set-path "$s/linux.state" "$s/from-linux.state" 2 "/home/tolvane/kits/caja 1.wav" || return 1
+    wine_run "$win_render" --plugin "$(z "$win_bundle")" --in "$(z "$work/demo.wav")" --quiet \
+        --load-state "$(z "$s/from-linux.state")" --save-state "$(z "$s/windows.state")" > "$s/windows.log" 2>&1 \
+        || { echo "the Windows bundle did not take the Linux state"; cat "$s/windows.log"; bad=1; }
+    if ! diff <(state_tool summary "$s/from-linux.state") <(state_tool summary "$s/windows.state"); then
+        echo "the Linux state came back from the Windows bundle changed (above)"
+        bad=1
+    fi
+    grep -q 'path=/home/tolvane/kits/caja 1.wav' <(state_tool summary "$s/windows.state") \
+        || { echo "the Linux slot path was not kept"; bad=1; }
+    # Loaded in the Windows program itself, the slot shows its file missing.
+    if wine_run "$win_render" --in-process --in "$(z "$work/demo.wav")" --quiet --load-state "$(z "$s/from-linux.state")" \
+        > "$s/windows-missing.log" 2>&1 || ! grep -q "caja 1.wav" "$s/windows-missing.log"; then
+        echo "the Windows program did not report the missing Linux sample:"
+        cat "$s/windows-missing.log"
+        bad=1
+    fi
+
+    # Windows: a sample under a user's folder with spaces and accents, saved
+    # by the Windows bundle, loads on Linux and comes back unchanged.
+    local music="$prefix/drive_c/users/José/Música"
+    mkdir -p "$music" && cp "$work/sample.wav" "$music/caja 1.wav"
+    wine_run "$win_render" --in "$(z "$work/demo.wav")" --quiet --slot 2 'C:\users\José\Música\caja 1.wav' --slot-gain 2 4.5 \
+        threshold=-28 note=38 --save-state "$(z "$s/windows-own.state")" > "$s/windows-own.log" 2>&1 \
+        || { echo "saving a state on Windows failed"; cat "$s/windows-own.log"; bad=1; }
+    "$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --quiet --load-state "$s/windows-own.state" \
+        --save-state "$s/back-on-linux.state" > "$s/back.log" 2>&1 \
+        || { echo "the Linux bundle did not take the Windows state"; cat "$s/back.log"; bad=1; }
+    if ! diff <(state_tool summary "$s/windows-own.state") <(state_tool summary "$s/back-on-linux.state"); then
+        echo "the Windows state came back from the Linux bundle changed (above)"
+        bad=1
+    fi
+    grep -qF 'path=C:\users\José\Música\caja 1.wav' <(state_tool summary "$s/back-on-linux.state") \
+        || { echo "the Windows slot path was not kept"; bad=1; }
+    if "$linux_render" --in-process --in "$work/demo.wav" --quiet --load-state "$s/windows-own.state" > "$s/linux-missing.log" 2>&1 \
+        || ! grep -q "caja 1.wav" "$s/linux-missing.log"; then
+        echo "the Linux program did not report the missing Windows sample:"
+        cat "$s/linux-missing.log"
+        bad=1
+    fi
+    return $bad
+}
+check "states carried between the Linux and the Windows bundles" states
+
+# --- pictures of the window -----------------------------------------------------
+# The same pixels the Linux test of the renderer's screenshots reads: the
+# demo's last hit (velocity 99) lights 99/127 of the readout's bar.
+screenshots() {
+    local bad=0 mode flag size x0
+    for mode in common advanced; do
+        if [ "$mode" = common ]; then flag=""; size="980 720"; x0=638; else flag=--advanced; size="1180 880"; x0=838; fi
+        local png="$work/window-$mode.png"
+        # shellcheck disable=SC2086
+        wine_run "$win_render" --plugin "$(z "$win_bundle")" --in "$(z "$work/demo.wav")" --quiet \
+            --screenshot "$(z "$png")" $flag threshold=-24 > "$work/screenshot-$mode.log" 2>&1 \
+            || { echo "$mode: the screenshot failed"; cat "$work/screenshot-$mode.log"; bad=1; continue; }
+        local got
+        got=$(python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$png")
+        [ "$got" = "$size" ] || { echo "$mode: a $got picture, expected $size"; bad=1; }
+        local out
+        out=$("$pixels" "$png" "$x0,203" "$((x0 + 134)),203" "$((x0 + 136)),203")
+        grep -q "$x0,203 FFFF9A7A" <<<"$out" && grep -q "$((x0 + 134)),203 FFFF9A7A" <<<"$out" \
+            && grep -q "$((x0 + 136)),203 FF06070D" <<<"$out" \
+            || { echo "$mode: the readout's bar is not where Linux has it:"; echo "$out"; bad=1; }
+    done
+    return $bad
+}
+check "the renderer's screenshots of the window" screenshots
+
+# --- the installer ----------------------------------------------------------------
+installer() {
+    local p="$win/wine-install" bad=0
+    rm -rf "$p"
+    local run=("$root/scripts/windows/wine-run.sh" "$p")
+    "${run[@]}" cmd /c exit 0 >/dev/null 2>&1
+    WINEPREFIX="$p" wineserver -w
+    local before
+    before=$(cd "$p/drive_c" && find . -path ./users -prune -o -print | sort)
+
+    "${run[@]}" "$(z "$setup")" /S || { echo "the silent install failed"; bad=1; }
+    WINEPREFIX="$p" wineserver -w
+    local common="$p/drive_c/Program Files/Common Files/VST3/Tolvane Trigger.vst3"
+    local program="$p/drive_c/Program Files/Tolvane Trigger"
+    for f in "$common/Contents/x86_64-win/Tolvane Trigger.vst3" "$program/tolvane-render.exe" "$program/uninstall.exe"; do
+        [ -f "$f" ] || { echo "not installed: $f"; bad=1; }
+    done
+    cmp -s "$common/Contents/x86_64-win/Tolvane Trigger.vst3" "$win_dll" || { echo "the installed bundle is not the built one"; bad=1; }
+    (cd "$win_bundle" && find . -type f | sort) > "$work/bundle-built.txt"
+    (cd "$common" && find . -type f | sort) > "$work/bundle-installed.txt"
+    diff "$work/bundle-built.txt" "$work/bundle-installed.txt" || { echo "the installed bundle's files differ"; bad=1; }
+    "${run[@]}" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneTrigger' /v UninstallString 2>/dev/null \
+        | grep -q 'uninstall.exe' || { echo "no uninstaller registered"; bad=1; }
+
+    # The installed renderer, given no --plugin, finds the installed bundle.
+    "${run[@]}" 'C:\Program Files\Tolvane Trigger\tolvane-render.exe' --in "$(z "$work/demo.wav")" \
+        --events "$(z "$work/installed-events.txt")" --block 0-600 threshold=-24 > "$work/installed.log" 2>&1 \
+        || { echo "the installed renderer failed:"; cat "$work/installed.log"; bad=1; }
+    cmp -s "$work/installed-events.txt" "$work/render-1-windows/events.txt" \
+        || { echo "the installed plug-in's hits differ from the built one's"; bad=1; }
+
+    "${run[@]}" 'C:\Program Files\Tolvane Trigger\uninstall.exe' /S || { echo "the silent uninstall failed"; bad=1; }
+    # The uninstaller runs from a copy of itself: wait for every process of the prefix.
+    WINEPREFIX="$p" wineserver -w
+    local after
+    after=$(cd "$p/drive_c" && find . -path ./users -prune -o -print | sort)
+    diff <(echo "$before") <(echo "$after") || { echo "the uninstall left the files above"; bad=1; }
+    if "${run[@]}" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneTrigger' >/dev/null 2>&1; then
+        echo "the uninstaller's registry key is still there"
+        bad=1
+    fi
+    WINEPREFIX="$p" wineserver -k 2>/dev/null || true
+    return $bad
+}
+check "silent install, the installed renderer, uninstall" installer
+
+WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+if [ ${#failed[@]} -gt 0 ]; then
+    printf 'Windows checks failed: %s\n' "${failed[@]}"
+    exit 1
+fi
+echo "Windows checks: all passed"
