@@ -189,7 +189,16 @@ private:
     void refreshMeters();
 
     //==============================================================================
+    // The same processor as the framework's untyped `processor`, typed, under
+    // the same name: clang's field-shadowing note is about exactly that.
+#if defined(__clang__)
+ #pragma clang diagnostic push
+ #pragma clang diagnostic ignored "-Wshadow-field"
+#endif
     TolvaneTriggerProcessor& processor;
+#if defined(__clang__)
+ #pragma clang diagnostic pop
+#endif
     TolvaneLookAndFeel lookAndFeel { TolvaneAccent::product() };
 
     juce::Image squareLogo, wideLogo;

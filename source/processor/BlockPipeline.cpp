@@ -172,10 +172,6 @@ float peakMagnitude (const float* x, int n) noexcept
     return peak;
 }
 
-// Whether any sample is other than zero (a -0 counts as zero). An LV2 host
-// feeds an unconnected sidechain zeros on every block, so this runs over
-// both its channels on every block until something arrives: eight samples
-// at a time, their magnitudes' bits gathered with an or.
 // out[c] = (voice[c] + original[c] × gain) × trim for n samples, and the
 // largest magnitude written, as peakMagnitude would find it afterwards: one
 // pass instead of two.
@@ -212,6 +208,10 @@ float mixWithPeak (float* out, const float* voice, const float* original, float 
     return peak;
 }
 
+// Whether any sample is other than zero (a -0 counts as zero). An LV2 host
+// feeds an unconnected sidechain zeros on every block, so this runs over
+// both its channels on every block until something arrives: eight samples
+// at a time, their magnitudes' bits gathered with an or.
 bool carriesSignal (const juce::AudioBuffer<float>& audio) noexcept
 {
     typedef int Ints4 __attribute__ ((vector_size (16)));

@@ -12,6 +12,9 @@
 // end of the data, up to ten seconds at 1.5 MHz per input.
 constexpr juce::int64 maxFrames = 1 << 16;
 
+// libFuzzer's entry point, declared as its driver declares it.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static const char* const extensions[] = { ".wav", ".aif", ".flac", ".ogg", ".mp3" };

@@ -18,6 +18,9 @@ struct Reader
 };
 } // namespace
 
+// libFuzzer's entry point, declared as its driver declares it.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Never torn down: the process ends with the fuzzer, and a shutdown at exit

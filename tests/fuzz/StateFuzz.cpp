@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// libFuzzer's entry point, declared as its driver declares it.
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Never torn down: the process ends with the fuzzer, and a shutdown at exit

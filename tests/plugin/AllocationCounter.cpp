@@ -56,7 +56,7 @@ void countFree (const volatile void* p) noexcept
         ++frees;
 }
 
-void countLock() noexcept
+[[maybe_unused]] void countLock() noexcept
 {
     if (armed)
         ++blockingLocks;
@@ -282,7 +282,7 @@ Real<void* (*) (std::size_t)> realPvalloc { "pvalloc", nullptr };
 // guard of a function's static variable and hand-made locks call them through
 // syscall()). The C library's own locks use the system call directly and are
 // counted at their pthread or sem_ entry points above.
-bool isFutexWait (long op) noexcept
+[[maybe_unused]] bool isFutexWait (long op) noexcept
 {
     switch (op & FUTEX_CMD_MASK)
     {
@@ -302,6 +302,11 @@ bool isFutexWait (long op) noexcept
 
 extern "C"
 {
+// Not under ThreadSanitizer: there the framework's message-thread lock
+// hand-over, passed through these forwarders to the sanitizer's interceptors,
+// was reported as a double lock of a mutex. That build runs no real-time gate;
+// the release and AddressSanitizer builds count every lock and wait.
+#ifndef TOLVANE_THREAD_SANITIZED
 int pthread_mutex_lock (pthread_mutex_t* m)
 {
     countLock();
@@ -397,6 +402,7 @@ int sem_clockwait (sem_t* s, clockid_t c, Timeout t)
     countLock();
     return realSemClockWait.get() (s, c, t);
 }
+#endif
 
 #ifdef TOLVANE_THREAD_SANITIZED
 void* aligned_alloc (std::size_t alignment, std::size_t n)
@@ -430,6 +436,7 @@ void* pvalloc (std::size_t n)
 }
 #endif
 
+#ifndef TOLVANE_THREAD_SANITIZED
 // A system call takes at most six arguments; like the C library's own
 // syscall(), all six are passed on whatever the call uses.
 long syscall (long number, ...)
@@ -444,6 +451,7 @@ long syscall (long number, ...)
         countLock();
     return realSyscall.get() (number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
+#endif
 }
 
 namespace alloccount

@@ -57,15 +57,44 @@ const BlockObserver* WindowDuringRender::observer() const noexcept
     return impl->window != nullptr ? &impl->turns : nullptr;
 }
 
+namespace
+{
+bool showsOnlyTheFrame (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto first = pixels.getPixelColour (0, 0);
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            if (pixels.getPixelColour (x, y) != first)
+                return false;
+    return true;
+}
+} // namespace
+
 juce::Image WindowDuringRender::capture (juce::String& error)
 {
     if (impl->window == nullptr)
         return {};
 
+    // The plug-in's view paints on its own timer, later on a slow machine (or
+    // under the sanitizers) than on a quick one: the picture is read back until
+    // it shows more than the host frame's black fill, within a deadline, rather
+    // than after a fixed time.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
     auto image = impl->window->capture();
+    while (image.isValid() && showsOnlyTheFrame (image) && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        image = impl->window->capture();
+    }
     if (! image.isValid())
         error = "the window could not be read back from the X server";
+    else if (showsOnlyTheFrame (image))
+    {
+        error = "the plug-in's window did not paint within 20 s";
+        return {};
+    }
     return image;
 }
 

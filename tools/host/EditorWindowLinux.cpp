@@ -127,8 +127,23 @@ std::unique_ptr<EditorWindow> EditorWindow::open (juce::AudioProcessor& plugin, 
     window->frame->setVisible (true);
     XSync (window->display->x, False);
 
-    // The view attaches to the window once it shows; let it paint.
+    // The view attaches to the window once it shows and paints on its own
+    // timer, later on a busy machine: wait until the window shows more than
+    // the frame's black fill (or a deadline passes; a caller that reads the
+    // window then sees what there is).
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    pumpUntil ([&window]
+    {
+        const auto image = window->capture();
+        if (! image.isValid())
+            return true;
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < image.getHeight(); y += 7)
+            for (int x = 0; x < image.getWidth(); x += 7)
+                if (pixels.getPixelColour (x, y) != juce::Colours::black)
+                    return true;
+        return false;
+    }, 10000);
     return window;
 }
 

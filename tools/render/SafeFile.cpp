@@ -65,7 +65,11 @@ bool writeSafely (const juce::File& target, const juce::MemoryBlock& bytes, juce
     return writeSafely (target, [&bytes] (const juce::File& tmp)
     {
         juce::FileOutputStream out (tmp);
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getSize()))
+        if (! out.openedOk())
+            return false;
+        // An empty block (a run that sent no MIDI writes an empty events
+        // file) has no data pointer, which the stream must not be handed.
+        if (bytes.getSize() > 0 && ! out.write (bytes.getData(), bytes.getSize()))
             return false;
         out.flush();
         return out.getStatus().wasOk();
