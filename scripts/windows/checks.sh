@@ -145,7 +145,7 @@ states() {
     local s="$work/states" bad=0
     mkdir -p "$s"
     # Linux: every kind of setting, a learned fingerprint and a slot's settings.
-    "$linux_render" --in "$work/demo.wav" --quiet --learn --slot 2 "$work/sample.wav" --slot-gain 2 -6 --slot-tune 2 3 \
+    "$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --quiet --learn --slot 2 "$work/sample.wav" --slot-gain 2 -6 --slot-tune 2 3 \
         --slot-range 2 20-110 threshold=-30 note=40 sampler=Replace align=On --save-state "$s/linux.state" > "$s/linux.log" 2>&1 \
         || { echo "saving a state on Linux failed"; cat "$s/linux.log"; return 1; }
     # The slot names a file of the Linux machine that Windows cannot have.

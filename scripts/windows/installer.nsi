@@ -3,7 +3,9 @@
 ;   - the VST3 bundle into %CommonProgramFiles%\VST3, where every Windows VST3 host looks;
 ;   - the renderer into %ProgramFiles%\Tolvane Trigger, with the uninstaller,
 ;     which is registered with Windows and removes both.
-Unicode true
+; A 64-bit installer: it runs where the plug-in can (Wine without its 32-bit
+; half included), and writes the 64-bit registry and folders without redirection.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

@@ -1,15 +1,14 @@
 #!/usr/bin/env python3
 """Reads and edits the plug-in's saved states as the renderer writes them
 (--save-state): the framework's binary XML (a magic number, a length, the XML
-text), holding for VST3 the host's wrapper with the plug-in's own state in
-base64. Used by scripts/test-windows.sh to carry states between the Linux and
+text), holding for VST3 the host's wrapper with the plug-in's own state in the
+framework's base64. Used by scripts/test-windows.sh to carry states between the Linux and
 the Windows builds.
 
   plugin_state.py summary FILE            the plug-in's settings, one per line
   plugin_state.py set-path FILE OUT SLOT PATH
                                            the same state, slot SLOT naming PATH
 """
-import base64
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -29,19 +28,41 @@ def write_binary_xml(element):
     return struct.pack("<II", MAGIC, len(text)) + text
 
 
+# The framework's own base64 (MemoryBlock::toBase64Encoding): the byte count,
+# a dot, then 6-bit groups taken from the bytes' bits lowest first, written
+# with this table.
+JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64_decode(text):
+    size, _, digits = text.strip().partition(".")
+    if not size.isdigit():
+        raise SystemExit("not the framework's base64 in the host's state")
+    bits = 0
+    for i, c in enumerate(digits):
+        bits |= JUCE_BASE64.index(c) << (i * 6)
+    return bits.to_bytes(int(size) + 1, "little")[:int(size)]
+
+
+def juce_base64_encode(data):
+    bits = int.from_bytes(data, "little")
+    count = (len(data) * 8 + 5) // 6
+    return f"{len(data)}." + "".join(JUCE_BASE64[(bits >> (i * 6)) & 63] for i in range(count))
+
+
 def load(path):
     data = open(path, "rb").read()
     head = read_binary_xml(data)
     if head.tag == "VST3PluginState":
         component = head.find("IComponent")
-        return head, read_binary_xml(base64.b64decode(component.text or ""))
+        return head, read_binary_xml(juce_base64_decode(component.text or ""))
     return None, head
 
 
 def save(path, head, plugin):
     blob = write_binary_xml(plugin)
     if head is not None:
-        head.find("IComponent").text = base64.b64encode(blob).decode("ascii")
+        head.find("IComponent").text = juce_base64_encode(blob)
         blob = write_binary_xml(head)
     open(path, "wb").write(blob)
 

@@ -6,7 +6,8 @@
 # hidden top-level window, which Wine creates only with a graphics driver:
 # run under xvfb-run (scripts/test-windows.sh does).
 set -euo pipefail
-prefix="$1"
+mkdir -p "$1"
+prefix="$(cd "$1" && pwd)"
 shift
 export WINEPREFIX="$prefix"
 export WINEDEBUG=-all

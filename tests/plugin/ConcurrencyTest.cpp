@@ -25,15 +25,21 @@ TEST (Concurrency, SlotsChangeWhileTheAudioThreadPlaysThem)
         p.loadSample (s, files[(size_t) s % files.size()]);
     ASSERT_TRUE (settleLoads (p));
 
-    std::atomic<bool> done { false };
+    std::atomic<bool> done { false }, audioStarted { false };
     std::atomic<int> operations { 0 };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> block (2, 256);
         juce::MidiBuffer midi;
         midi.ensureSize (4096);
-        // Runs until both sides have done a fair amount of work at the same time.
-        for (int n = 0; n < 3000 || operations.load() < 300; ++n)
+        // Runs until both sides have done a fair amount of work at the same
+        // time, slots played included: how many hits find a loaded slot depends
+        // on how fast loads come back (slower under Wine), so that is waited
+        // for, within a deadline, rather than assumed of a number of blocks.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+        for (int n = 0; n < 3000 || operations.load() < 300
+                        || (p.slotTriggerCount.load() <= 100 && std::chrono::steady_clock::now() < deadline);
+             ++n)
         {
             block.clear();
             if (n % 9 == 0)
@@ -41,6 +47,7 @@ TEST (Concurrency, SlotsChangeWhileTheAudioThreadPlaysThem)
             midi.clear();
             midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) (1 + (n * 37) % 127)), n % 256);
             p.processBlock (block, midi);
+            audioStarted = true;
         }
         done = true;
     });
@@ -52,6 +59,13 @@ TEST (Concurrency, SlotsChangeWhileTheAudioThreadPlaysThem)
     for (int s = 0; s < kNumSlots; ++s)
         lastAsked.push_back (files[(size_t) s % files.size()].getFullPathName());
     std::vector<float> lastTune ((size_t) kNumSlots, 0.0f);
+
+    // A new thread can take a while to be scheduled (a second under Wine): had
+    // the changes begun at once, thousands of loads and clears would be queued
+    // before the first block, and the audio thread would play slots emptied by
+    // a backlog no user could make.
+    while (! audioStarted.load())
+        std::this_thread::yield();
 
     std::mt19937 rng (5);
     while (! done.load())

@@ -25,6 +25,12 @@ juce::Array<juce::File> bundleCandidates (const BundlePlaces&);
 // BundleSearchLinux.cpp, BundleSearchWindows.cpp.
 juce::Array<juce::File> installedBundleCandidates (const BundlePlaces&);
 
+// What this system's VST3 hosts load from a bundle folder. Linux: the folder
+// itself (the framework finds the code for the machine inside it). Windows:
+// Contents\x86_64-win\<name>.vst3, the DLL, which the framework's hosting
+// there wants named directly, as Windows hosts resolve bundles themselves.
+juce::String vst3ModuleOf (const juce::File& bundle);
+
 // How a user of this system installs the plug-in, for noBundleMessage.
 juce::String howToInstall();
 

@@ -18,6 +18,11 @@ juce::Array<juce::File> installedBundleCandidates (const BundlePlaces& places)
              juce::File ("/usr/lib/lv2").getChildFile (lv2Name) };
 }
 
+juce::String vst3ModuleOf (const juce::File& bundle)
+{
+    return bundle.getFullPathName();
+}
+
 juce::String howToInstall()
 {
     return "bash scripts/run.sh, or the Debian package";

@@ -11,6 +11,16 @@ juce::Array<juce::File> installedBundleCandidates (const BundlePlaces&)
     return { juce::File (common).getChildFile ("VST3").getChildFile ("Tolvane Trigger.vst3") };
 }
 
+juce::String vst3ModuleOf (const juce::File& bundle)
+{
+    if (! bundle.isDirectory())
+        return bundle.getFullPathName(); // the DLL named directly, as some hosts list it
+    return bundle.getChildFile ("Contents")
+        .getChildFile ("x86_64-win")
+        .getChildFile (bundle.getFileNameWithoutExtension() + ".vst3")
+        .getFullPathName();
+}
+
 juce::String howToInstall()
 {
     return "the Windows installer";

@@ -64,7 +64,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::String& bundl
 
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundleOrUri);
+    format.findAllTypesForFile (types, vst3ModuleOf (juce::File (bundleOrUri)));
 
     if (types.isEmpty())
     {
@@ -528,7 +528,10 @@ RenderResult processRender (juce::AudioProcessor& plugin, const juce::AudioBuffe
 
     const double loopWall = monotonicSeconds() - loopWallStart - observerWall;
     const double loopCpu = threadCpuSeconds() - loopCpuStart - observerCpu;
-    result.cpuSeconds = loopWall > 0.0 ? pluginWall * std::clamp (loopCpu / loopWall, 0.0, 1.0) : pluginWall;
+    // Windows counts a thread's CPU time in scheduler ticks (10-16 ms): a short
+    // loop can read no CPU at all, and then the wall time is the better figure.
+    result.cpuSeconds = loopWall > 0.0 && loopCpu > 0.0 ? pluginWall * std::clamp (loopCpu / loopWall, 0.0, 1.0)
+                                                        : pluginWall;
     return result;
 }
 
