@@ -5,6 +5,7 @@
 
 #include "editor/EditorTexts.h"
 #include "editor/ExportDragSource.h"
+#include "editor/RepaintWithoutVBlank.h"
 #include "editor/TolvaneTooltips.h"
 #include "processor/TolvaneTriggerProcessor.h"
 #include "widgets/FingerprintView.h"
@@ -285,6 +286,7 @@ private:
 
     // Last: its entries refer to the controls above, which must outlive it.
     TolvaneTooltips tooltips { *this };
+    RepaintWithoutVBlank repaintWithoutVBlank { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvaneTriggerEditor)
 };

@@ -48,6 +48,7 @@ void TolvaneTriggerEditor::timerCallback()
     }
 
     refreshMeters();
+    repaintWithoutVBlank.afterRefresh();
 }
 
 float TolvaneTriggerEditor::refreshMonitor()

@@ -159,9 +159,12 @@ TEST (HostEditor, OpensInARealWindowWithItsFontsAndArtworkAndRunsWhileAudioFlows
     // The embedded typefaces: VT323 for "TRIGGER" on the brand line, Chakra
     // Petch for the knob captions.
     TolvaneLookAndFeel reference (TolvaneAccent::product());
-    ASSERT_EQ (reference.getMonoFont (22.0f).getTypefaceName(), "VT323");
+    // Windows names a typeface by its full name, style included.
+    ASSERT_TRUE (reference.getMonoFont (22.0f).getTypefaceName().startsWith ("VT323"))
+        << reference.getMonoFont (22.0f).getTypefaceName();
     juce::Label probe;
-    ASSERT_EQ (reference.getLabelFont (probe).getTypefaceName(), "Chakra Petch");
+    ASSERT_TRUE (reference.getLabelFont (probe).getTypefaceName().startsWith ("Chakra Petch"))
+        << reference.getLabelFont (probe).getTypefaceName();
 
     const auto [wordStart, wordEnd] = inkSpan (shot, { 280, 26, 312, 38 }, TolvaneColours::accentLight, 60);
     EXPECT_GE (wordStart, 0) << "no TRIGGER on the brand line after the logos";
