@@ -56,7 +56,7 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "$@" >/dev/null || fail "configuring the Windows build"
 
 targets=(TolvaneTrigger_VST3 tolvane-render)
-[ "${TOLVANE_WINDOWS_TESTS:-OFF}" = ON ] && targets+=(tolvane_unit_tests tolvane_processor_tests tolvane_windows_host_tests)
+[ "${TOLVANE_WINDOWS_TESTS:-OFF}" = ON ] && targets+=(tolvane_unit_tests tolvane_processor_tests tolvane_windows_host_tests tolvane-state-trip)
 step "building ${targets[*]}"
 target_args=()
 for t in "${targets[@]}"; do target_args+=(--target "$t"); done

@@ -30,7 +30,7 @@ echo "test-windows: built in $((SECONDS - started)) s"
 # What the comparisons need of the Linux build (the test command has built it all).
 need=()
 for t in tolvane-render tolvane-make-demo; do [ -x "$linux/tools/$t" ] || need+=("$t"); done
-[ -x "$linux/tests/tolvane-png-pixels" ] || need+=(tolvane-png-pixels)
+for t in tolvane-png-pixels tolvane-state-trip; do [ -x "$linux/tests/$t" ] || need+=("$t"); done
 if [ ${#need[@]} -gt 0 ]; then
     TOLVANE_TARGETS="${need[*]} TolvaneTrigger_VST3" bash "$root/scripts/build.sh" "$linux"
 fi

@@ -141,51 +141,57 @@ check "renders through the Windows bundle match the Linux bundle's" renders
 
 # --- states across the systems ------------------------------------------------
 state_tool() { python3 "$root/scripts/windows/plugin_state.py" "$@"; }
+linux_trip="$linux/tests/tolvane-state-trip"
+win_trip="$win/tests/tolvane-state-trip.exe"
+# Each side's bundle restores the other's state through the host's calls and
+# gives it back: every parameter, the fingerprint and the slots' settings come
+# back unchanged, and a slot naming a file only the other system has keeps its
+# path and shows it missing.
+same_settings() {
+    diff <(state_tool summary "$1") <(state_tool summary "$2") || { echo "$3 (above)"; return 1; }
+}
 states() {
     local s="$work/states" bad=0
     mkdir -p "$s"
-    # Linux: every kind of setting, a learned fingerprint and a slot's settings.
-    "$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --quiet --learn --slot 2 "$work/sample.wav" --slot-gain 2 -6 --slot-tune 2 3 \
+    # Linux: every kind of setting, a learned fingerprint and a slot's settings,
+    # then the slot pointed at a file of a Linux machine that Windows cannot have.
+    "$linux_render" --in "$work/demo.wav" --quiet --learn --slot 2 "$work/sample.wav" --slot-gain 2 -6 --slot-tune 2 3 \
         --slot-range 2 20-110 threshold=-30 note=40 sampler=Replace align=On --save-state "$s/linux.state" > "$s/linux.log" 2>&1 \
         || { echo "saving a state on Linux failed"; cat "$s/linux.log"; return 1; }
-    # The slot names a file of the Linux machine that Windows cannot have.
-    state_tool set-path "$s/linux.state" "$s/from-linux.state" 2 "/home/tolvane/kits/caja 1.wav" || return 1
-    wine_run "$win_render" --plugin "$(z "$win_bundle")" --in "$(z "$work/demo.wav")" --quiet \
-        --load-state "$(z "$s/from-linux.state")" --save-state "$(z "$s/windows.state")" > "$s/windows.log" 2>&1 \
-        || { echo "the Windows bundle did not take the Linux state"; cat "$s/windows.log"; bad=1; }
-    if ! diff <(state_tool summary "$s/from-linux.state") <(state_tool summary "$s/windows.state"); then
-        echo "the Linux state came back from the Windows bundle changed (above)"
-        bad=1
-    fi
-    grep -q 'path=/home/tolvane/kits/caja 1.wav' <(state_tool summary "$s/windows.state") \
-        || { echo "the Linux slot path was not kept"; bad=1; }
-    # Loaded in the Windows program itself, the slot shows its file missing.
-    if wine_run "$win_render" --in-process --in "$(z "$work/demo.wav")" --quiet --load-state "$(z "$s/from-linux.state")" \
+    state_tool set-path "$s/linux.state" "$s/linux-edited.state" 2 "/home/tolvane/kits/caja 1.wav" || return 1
+    "$linux_trip" "$linux_bundle" "$s/linux-edited.state" "$s/linux-vst3.state" > "$s/linux-vst3.log" 2>&1 \
+        || { echo "the Linux bundle did not take its own state"; cat "$s/linux-vst3.log"; return 1; }
+    wine_run "$win_trip" "$(z "$win_bundle")" "$(z "$s/linux-vst3.state")" "$(z "$s/from-linux.state")" > "$s/from-linux.log" 2>&1 \
+        || { echo "the Windows bundle did not take the Linux state"; cat "$s/from-linux.log"; bad=1; }
+    same_settings "$s/linux-vst3.state" "$s/from-linux.state" "the Linux state came back from the Windows bundle changed" || bad=1
+    grep -qF "slot 2: /home/tolvane/kits/caja 1.wav: missing" "$s/from-linux.log" \
+        || { echo "the Windows bundle did not keep the Linux slot path and show it missing:"; cat "$s/from-linux.log"; bad=1; }
+    # The Windows renderer names the missing file and stops, as on Linux.
+    if wine_run "$win_render" --in "$(z "$work/demo.wav")" --quiet --load-state "$(z "$s/linux-vst3.state")" \
         > "$s/windows-missing.log" 2>&1 || ! grep -q "caja 1.wav" "$s/windows-missing.log"; then
-        echo "the Windows program did not report the missing Linux sample:"
+        echo "the Windows renderer did not report the missing Linux sample:"
         cat "$s/windows-missing.log"
         bad=1
     fi
 
-    # Windows: a sample under a user's folder with spaces and accents, saved
-    # by the Windows bundle, loads on Linux and comes back unchanged.
+    # Windows: a sample under a user's folder with spaces and accents.
     local music="$prefix/drive_c/users/José/Música"
     mkdir -p "$music" && cp "$work/sample.wav" "$music/caja 1.wav"
     wine_run "$win_render" --in "$(z "$work/demo.wav")" --quiet --slot 2 'C:\users\José\Música\caja 1.wav' --slot-gain 2 4.5 \
-        threshold=-28 note=38 --save-state "$(z "$s/windows-own.state")" > "$s/windows-own.log" 2>&1 \
-        || { echo "saving a state on Windows failed"; cat "$s/windows-own.log"; bad=1; }
-    "$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --quiet --load-state "$s/windows-own.state" \
-        --save-state "$s/back-on-linux.state" > "$s/back.log" 2>&1 \
-        || { echo "the Linux bundle did not take the Windows state"; cat "$s/back.log"; bad=1; }
-    if ! diff <(state_tool summary "$s/windows-own.state") <(state_tool summary "$s/back-on-linux.state"); then
-        echo "the Windows state came back from the Linux bundle changed (above)"
-        bad=1
-    fi
-    grep -qF 'path=C:\users\José\Música\caja 1.wav' <(state_tool summary "$s/back-on-linux.state") \
-        || { echo "the Windows slot path was not kept"; bad=1; }
-    if "$linux_render" --in-process --in "$work/demo.wav" --quiet --load-state "$s/windows-own.state" > "$s/linux-missing.log" 2>&1 \
+        threshold=-28 note=38 --save-state "$(z "$s/windows.state")" > "$s/windows.log" 2>&1 \
+        || { echo "saving a state on Windows failed"; cat "$s/windows.log"; return 1; }
+    wine_run "$win_trip" "$(z "$win_bundle")" "$(z "$s/windows.state")" "$(z "$s/windows-vst3.state")" > "$s/windows-vst3.log" 2>&1 \
+        || { echo "the Windows bundle did not take its own state"; cat "$s/windows-vst3.log"; return 1; }
+    grep -qF 'slot 2: C:\users\José\Música\caja 1.wav: loaded' "$s/windows-vst3.log" \
+        || { echo "the Windows bundle did not load a sample under a path with spaces and accents:"; cat "$s/windows-vst3.log"; bad=1; }
+    "$linux_trip" "$linux_bundle" "$s/windows-vst3.state" "$s/from-windows.state" > "$s/from-windows.log" 2>&1 \
+        || { echo "the Linux bundle did not take the Windows state"; cat "$s/from-windows.log"; bad=1; }
+    same_settings "$s/windows-vst3.state" "$s/from-windows.state" "the Windows state came back from the Linux bundle changed" || bad=1
+    grep -qF 'slot 2: C:\users\José\Música\caja 1.wav: missing' "$s/from-windows.log" \
+        || { echo "the Linux bundle did not keep the Windows slot path and show it missing:"; cat "$s/from-windows.log"; bad=1; }
+    if "$linux_render" --in "$work/demo.wav" --quiet --load-state "$s/windows-vst3.state" > "$s/linux-missing.log" 2>&1 \
         || ! grep -q "caja 1.wav" "$s/linux-missing.log"; then
-        echo "the Linux program did not report the missing Windows sample:"
+        echo "the Linux renderer did not report the missing Windows sample:"
         cat "$s/linux-missing.log"
         bad=1
     fi

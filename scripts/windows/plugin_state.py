@@ -89,7 +89,8 @@ def main(argv):
         print("\n".join(summary(load(argv[1])[1])))
     elif len(argv) == 5 and argv[0] == "set-path":
         head, plugin = load(argv[1])
-        slot = [e for e in plugin.iter() if e.get("slot") == argv[3] and "path" in e.attrib]
+        # SLOT counts from 1, as the renderer's --slot does; the state from 0.
+        slot = [e for e in plugin.iter() if e.get("slot") == str(int(argv[3]) - 1) and "path" in e.attrib]
         if not slot:
             raise SystemExit(f"no slot {argv[3]} in {argv[1]}")
         slot[0].set("path", argv[4])

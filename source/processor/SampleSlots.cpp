@@ -56,6 +56,37 @@ void TolvaneTriggerProcessor::startLoading (int slot, const juce::File& file)
     loaderPool.addJob (new SampleLoadJob (*this, slot, generation, path, currentSampleRate), true);
 }
 
+void TolvaneTriggerProcessor::notePathRestored (int slot, const juce::String& path)
+{
+    const juce::ScopedLock sl (slotInfoLock);
+    auto& info = slotInfo[(size_t) clampSlot (slot)];
+    info.path = path;
+    info.name = slotNameForPath (path);
+}
+
+void TolvaneTriggerProcessor::keepUnreachablePath (int slot, const juce::String& path)
+{
+    // As a load that failed: a newer result for the slot is void, and the
+    // sample it held before stops.
+    const auto index = (size_t) clampSlot (slot);
+    ++loadGeneration[index];
+
+    std::shared_ptr<TriggerSample> old;
+    {
+        const juce::SpinLock::ScopedLockType sl (sampleLock);
+        std::swap (samples[index], old);
+    }
+    retire (std::move (old));
+
+    const juce::ScopedLock sl (slotInfoLock);
+    auto& info = slotInfo[index];
+    info.path = path;
+    info.name = slotNameForPath (path);
+    info.loaded = false;
+    info.loading = false;
+    info.error = errorNoSuchFile;
+}
+
 void TolvaneTriggerProcessor::deliverLoadResult (LoadResult result)
 {
     if (shuttingDown.load())

@@ -322,12 +322,16 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
             setSlotTuneSemitones (slot, (float) juce::jlimit (-12.0, 12.0, finiteOr (e->getDoubleAttribute ("tune", 0.0), 0.0)));
 
             // A file that cannot be reached now (an unmounted drive, a moved
-            // library) is still asked for: the load fails with its error, the
-            // slot keeps the path, and the next save writes it back rather than
-            // losing the user's assignment for good.
+            // library, a path written on the other system) is still asked
+            // for: the load fails with its error, the slot keeps the path, and
+            // the next save writes it back rather than losing the user's
+            // assignment for good, even a save made before the load starts.
             const auto path = e->getStringAttribute ("path");
-            if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+            if (path.isNotEmpty())
+            {
+                notePathRestored (slot, path);
                 requests.push_back ({ slot, path });
+            }
         }
     }
 

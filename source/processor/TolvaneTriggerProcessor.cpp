@@ -123,8 +123,12 @@ void TolvaneTriggerProcessor::handleAsyncUpdate()
     }
 
     for (const auto& r : requests)
+    {
         if (juce::File::isAbsolutePath (r.path))
             startLoading (r.slot, juce::File (r.path));
+        else
+            keepUnreachablePath (r.slot, r.path);
+    }
 
     for (auto& r : results)
         installLoadResult (r);

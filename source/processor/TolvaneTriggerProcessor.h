@@ -331,6 +331,11 @@ private:
     void updateLatency();
     void makeParametersMatchState();
     void startLoading (int slot, const juce::File& file);
+    // A restored slot's path, shown and saved at once, before its load starts.
+    void notePathRestored (int slot, const juce::String& path);
+    // A path of another system (C:\... on Linux, /home/... on Windows): the
+    // slot plays nothing and shows the file missing, and keeps the path.
+    void keepUnreachablePath (int slot, const juce::String& path);
     void installLoadResult (LoadResult& result);
     void retire (std::shared_ptr<TriggerSample> sample);
     void sendDueNoteOffs (int sampleIndex, juce::MidiBuffer& midi) noexcept;

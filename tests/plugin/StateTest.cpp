@@ -1,5 +1,7 @@
 #include "plugin/SlotFixture.h"
 
+#include <map>
+
 using testsignals::TempFolder;
 
 namespace
@@ -404,4 +406,65 @@ TEST (State, AParameterTheStateLacksGoesBackToItsDefault)
                 if (dynamic_cast<juce::RangedAudioParameter*> (params[i])->getParameterID() == id)
                     expectedChanged.insert (i);
     EXPECT_EQ (listener.changed, expectedChanged);
+}
+
+TEST (State, APathOfTheOtherSystemAndASaveBeforeTheLoadsStartKeepEveryPath)
+{
+    TempFolder tmp;
+    // A project moved between Linux and Windows names files the other way.
+    const juce::String foreign = juce::File::isAbsolutePath ("/home/tolvane/caja 1.wav")
+                                     ? juce::String (juce::CharPointer_UTF8 ("C:\\Users\\Jos\xc3\xa9\\M\xc3\xbasica\\caja 1.wav"))
+                                     : juce::String ("/home/tolvane/caja 1.wav");
+    const auto unmounted = tmp.dir.getChildFile ("library").getChildFile ("snare.wav").getFullPathName();
+    const auto present = writeConstantWav (tmp.dir.getChildFile ("kick.wav"), 1, 480, 0.5f, 48000.0);
+    const std::map<int, juce::String> paths { { 2, foreign }, { 3, unmounted }, { 4, present.getFullPathName() } };
+
+    auto xml = juce::parseXML ("<PARAMETERS><TRIGGER_SAMPLES/></PARAMETERS>");
+    for (const auto& [slot, path] : paths)
+    {
+        auto* e = xml->getChildByName ("TRIGGER_SAMPLES")->createNewChildElement ("SAMPLE");
+        e->setAttribute ("slot", slot);
+        e->setAttribute ("path", path);
+    }
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+    ProcessorHarness h;
+    auto& p = *h.proc;
+    p.prepareToPlay (48000.0, 512);
+    p.loadSample (2, present); // what the slot held before the restore stops
+    ASSERT_TRUE (settleLoads (p));
+
+    const auto pathsSaved = [] (TolvaneTriggerProcessor& proc)
+    {
+        std::map<int, juce::String> out;
+        const auto saved = savedXml (proc);
+        for (auto* e : saved->getChildByName ("TRIGGER_SAMPLES")->getChildIterator())
+            if (e->getStringAttribute ("path").isNotEmpty())
+                out[e->getIntAttribute ("slot")] = e->getStringAttribute ("path");
+        return out;
+    };
+
+    restore (p, state);
+    // A host may save straight after restoring, before the loads have begun.
+    EXPECT_EQ (pathsSaved (p), paths);
+    ASSERT_TRUE (settleLoads (p));
+    EXPECT_EQ (pathsSaved (p), paths);
+
+    for (const int slot : { 2, 3 })
+    {
+        SCOPED_TRACE (paths.at (slot).toStdString());
+        const auto info = p.getSlotInfo (slot);
+        EXPECT_FALSE (info.loaded);
+        EXPECT_EQ (info.error, "No existe el archivo");
+        EXPECT_EQ (info.path, paths.at (slot));
+    }
+    EXPECT_EQ (p.getSlotInfo (2).name, "caja 1");
+    EXPECT_TRUE (p.getSlotInfo (4).loaded);
+
+    ProcessorHarness reopened;
+    reopened.proc->prepareToPlay (48000.0, 512);
+    restore (*reopened.proc, save (p));
+    ASSERT_TRUE (settleLoads (*reopened.proc));
+    EXPECT_EQ (pathsSaved (*reopened.proc), paths);
 }

@@ -64,3 +64,9 @@ target_link_libraries(tolvane_windows_host_tests PRIVATE tolvane_host tolvane_de
 add_dependencies(tolvane_windows_host_tests TolvaneTrigger_VST3)
 target_compile_definitions(tolvane_windows_host_tests PRIVATE TOLVANE_BUILT_VST3="Z:${TOLVANE_VST3_BUNDLE}"
                                                             TOLVANE_TEST_SOURCE_DIR="Z:${CMAKE_CURRENT_SOURCE_DIR}")
+
+# A state restored into the Windows bundle and given back, for the checks'
+# states carried between the systems.
+add_executable(tolvane-state-trip host/StateTrip.cpp)
+target_link_libraries(tolvane-state-trip PRIVATE tolvane_host)
+tolvane_use_shared_code(tolvane-state-trip)
