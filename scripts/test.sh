@@ -33,9 +33,7 @@ stage "unit, processor, host and renderer tests" \
 stage "sanitizers and fuzzing" bash "$root/scripts/sanitizers.sh"
 stage "the first-steps guide in Ardour" bash "$root/scripts/check-ardour.sh" "$root/build"
 stage "Debian package" bash "$root/scripts/check-package.sh" "$root/build"
-# Not yet enabled: the Windows build's checks under Wine (scripts/test-windows.sh)
-# have not passed a run here yet.
-# stage "Windows build under Wine" bash "$root/scripts/test-windows.sh" "$root/build"
+stage "Windows build under Wine" bash "$root/scripts/test-windows.sh" "$root/build"
 stage "no test skipped without a reason" check_skips "$root"
 
 echo "stages: $passed passed, $failed failed ($((SECONDS - started)) s)"

@@ -93,20 +93,34 @@ check "unit, processor and host suites under Wine" suites
 # and envelopes), within 2^-17 of full scale (-102 dBFS, 4 steps of 24 bits).
 audio_tolerance=0.0000077
 "$linux/tools/tolvane-make-demo" "$work/demo.wav" "$work/onsets.txt" >/dev/null
-python3 - "$work/sample.wav" <<'PY'
+# Decaying tones as samples: one at the run's rate, mono, and one at 44.1 kHz,
+# stereo, which the plug-in resamples as it loads it.
+python3 - "$work" <<'PY'
 import math, struct, sys, wave
-rate = 48000
-with wave.open(sys.argv[1], "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)
-    w.writeframes(b"".join(struct.pack("<h", int(20000 * math.exp(-i / (0.06 * rate)) * math.sin(2 * math.pi * 180 * i / rate)))
-                           for i in range(int(0.3 * rate))))
+def tone(path, rate, channels, hz):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(channels); w.setsampwidth(2); w.setframerate(rate)
+        frames = (struct.pack("<h", int(20000 * math.exp(-i / (0.06 * rate)) * math.sin(2 * math.pi * hz * i / rate))) * channels
+                  for i in range(int(0.3 * rate)))
+        w.writeframes(b"".join(frames))
+tone(sys.argv[1] + "/sample.wav", 48000, 1, 180)
+tone(sys.argv[1] + "/hard.wav", 44100, 2, 140)
 PY
+# A fingerprint learned from the demo, for the Reject Bleed scenario.
+"$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --quiet --learn --save-state "$work/learned.state" \
+    > "$work/learned.log" 2>&1 || { echo "learning the demo's fingerprint failed"; cat "$work/learned.log"; exit 1; }
+# The regression scenarios of the host tests, as far as the renderer's options
+# reach them (mono input and MIDI input are left to the engine's suites). With
+# samples the renderer runs the processor in-process, on each system.
 scenarios=(
     "demo, blocks of 0-600|--block 0-600 threshold=-24"
     "demo, blocks of 512|--block 512"
     "demo, random blocks of 0-4096|--block 0-4096 --seed 7"
     "demo at 44.1 kHz, blocks of 32|--rate 44100 --block 32"
-    "demo at 96 kHz replaced by a sample, aligned|--rate 96000 --slot 1 SAMPLE sampler=Replace align=On"
+    "demo, learned fingerprint, Reject Bleed|--block 0-4096 --seed 8 --load-state @learned.state fingerprint=On match=0.9 fpWindow=20"
+    "demo reinforced by two layers, tuned, aligned|--block 0-4096 --seed 9 --slot 1 @sample.wav --slot-range 1 1-70 --slot-gain 1 -3 --slot-tune 1 2.5 --slot 2 @hard.wav --slot-range 2 71-127 --slot-gain 2 1.5 --slot-tune 2 -4 sampler=Reinforce align=On velSens=70 curve=0.4"
+    "demo at 96 kHz replaced, choke, polarity, offset|--rate 96000 --block 0-4096 --seed 10 --slot 1 @sample.wav sampler=Replace align=On choke=On polarity=On sampleOffset=1.5"
+    "demo at 44.1 kHz, listening to the detection filter|--rate 44100 --block 0-4096 --seed 12 listen=On lowCut=200 highCut=3000"
 )
 renders() {
     local bad=0 entry name args i=0
@@ -118,10 +132,10 @@ renders() {
         mkdir -p "$l" "$w"
         # shellcheck disable=SC2086
         "$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --out "$l/out.wav" --events "$l/events.txt" \
-            --quiet ${args//SAMPLE/$work/sample.wav} > "$l/log.txt" 2>&1 || { echo "$name: Linux render failed"; cat "$l/log.txt"; bad=1; continue; }
+            --quiet ${args//@/$work/} > "$l/log.txt" 2>&1 || { echo "$name: Linux render failed"; cat "$l/log.txt"; bad=1; continue; }
         # shellcheck disable=SC2086
         wine_run "$win_render" --plugin "$(z "$win_bundle")" --in "$(z "$work/demo.wav")" --out "$(z "$w/out.wav")" \
-            --events "$(z "$w/events.txt")" --quiet ${args//SAMPLE/$(z "$work/sample.wav")} > "$w/log.txt" 2>&1 \
+            --events "$(z "$w/events.txt")" --quiet ${args//@/$(z "$work")/} > "$w/log.txt" 2>&1 \
             || { echo "$name: Windows render failed"; cat "$w/log.txt"; bad=1; continue; }
         local events audio
         events=$(wc -l < "$l/events.txt")

@@ -51,14 +51,24 @@ target_link_libraries(tolvane_processor_tests PRIVATE tolvane_host tolvane_prese
 add_dependencies(tolvane_processor_tests tolvane_factory_presets)
 target_compile_definitions(tolvane_processor_tests PRIVATE TOLVANE_KIT_DIR="Z:${TOLVANE_KIT_DIR}")
 
-# The Windows bundle through VST3 hosting: its identity, state and window as
-# on Linux (the same suites' files, LV2 cases left out by the build), and the
-# window opened and closed many times under Windows' window manager.
+# The Windows bundle through VST3 hosting: its identity, state, processing
+# and window as on Linux (the same suites' files, LV2 cases left out by the
+# build), and the window opened and closed many times under Windows' window
+# manager. Left out: the recorded render digests, whose test signals come from
+# the C runtime's sin and exp, which round differently on Windows (the checks
+# compare renders of the same files with Linux instead), and the live window
+# test, which sets the user's home folder the POSIX way.
 tolvane_add_windows_suite(tolvane_windows_host_tests
     host/HostIdentityTest.cpp
     host/HostStateTest.cpp
     host/HostBundleFilesTest.cpp
     host/HostEditorTest.cpp
+    host/HostProcessingTest.cpp
+    host/HostMixTest.cpp
+    host/HostBypassTest.cpp
+    host/HostDetectionMixTest.cpp
+    host/HostLearnTest.cpp
+    host/HostTortureTest.cpp
     windows/WindowsWindowTest.cpp)
 target_link_libraries(tolvane_windows_host_tests PRIVATE tolvane_host tolvane_demo_track)
 add_dependencies(tolvane_windows_host_tests TolvaneTrigger_VST3)
