@@ -58,7 +58,7 @@ check_imports() {
 check_exports() {
     local exports entry bad=0
     exports=$(x86_64-w64-mingw32-objdump -p "$win_dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p')
-    echo "exports of the bundle:" $(echo "$exports" | sed -n 's/.*\] //p')
+    echo "exports of the bundle:" $(echo "$exports" | sed -n '2,$s/.*\] //p')
     for entry in GetPluginFactory InitDll ExitDll; do
         grep -qw "$entry" <<<"$exports" || { echo "the bundle does not export $entry"; bad=1; }
     done

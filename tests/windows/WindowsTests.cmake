@@ -77,6 +77,6 @@ target_compile_definitions(tolvane_windows_host_tests PRIVATE TOLVANE_BUILT_VST3
 
 # A state restored into the Windows bundle and given back, for the checks'
 # states carried between the systems.
-add_executable(tolvane-state-trip host/StateTrip.cpp)
+add_executable(tolvane-state-trip common/StateTrip.cpp)
 target_link_libraries(tolvane-state-trip PRIVATE tolvane_host)
 tolvane_use_shared_code(tolvane-state-trip)
