@@ -46,6 +46,7 @@ public:
 private:
     struct Frame;
     struct Display;
+    struct QueuedEventWake;
 
     EditorWindow() = default;
     juce::Point<int> screenPosition() const;
@@ -56,6 +57,7 @@ private:
 
     std::unique_ptr<Display> display;
     std::unique_ptr<Frame> frame;
+    std::unique_ptr<QueuedEventWake> wake;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
