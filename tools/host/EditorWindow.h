@@ -46,7 +46,6 @@ public:
 private:
     struct Frame;
     struct Display;
-    struct QueuedEventWake;
 
     EditorWindow() = default;
     juce::Point<int> screenPosition() const;
@@ -57,7 +56,6 @@ private:
 
     std::unique_ptr<Display> display;
     std::unique_ptr<Frame> frame;
-    std::unique_ptr<QueuedEventWake> wake;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
