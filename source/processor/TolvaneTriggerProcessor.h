@@ -149,6 +149,11 @@ public:
     // even one whose slot was cleared or reloaded in the meantime.
     int getLoadResultsHandled() const noexcept { return loadResultsHandled.load(); }
 
+    // Loads whose decoding has not finished yet, a stale one (its slot since
+    // loaded anew, cleared or reloaded at a new rate) included: until this is
+    // zero, a result may still arrive and be handled.
+    int getLoadsInFlight() const noexcept { return loaderPool.getNumJobs(); }
+
     //==============================================================================
     // Hit recording and what is made of it (message thread).
     void setRecording (bool on) { capture.setRecording (on); }

@@ -1,3 +1,6 @@
+// The framework's X declarations (its connection to the server among them)
+// come with its headers only when asked for before they are first included.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "host/EditorWindow.h"
 
 #include <atomic>
@@ -46,6 +49,58 @@ struct EditorWindow::Display
     }
 };
 
+// The framework's message loop dispatches X events only when its connection's
+// socket has data. Any round trip it makes outside that dispatch (reading a
+// window's attributes while it places an embedded view, syncing after a
+// paint) moves what the server has sent so far into Xlib's own queue, where
+// the loop does not look; on a desktop the next event soon comes and takes
+// them along, but a bare X server sends nothing more to a host window that
+// does not repaint, and they stay there. For an LV2 view that is the news
+// of the plug-in's window and of the embedding window's own size: the
+// framework never sizes the window that holds the plug-in's, which stays 1x1,
+// and the view never shows. While the window is open, this looks at that
+// queue every few milliseconds and, when events wait there, has the server
+// send the window a message of no meaning, whose arrival on the socket makes
+// the loop dispatch them all. The host's window holds one.
+namespace
+{
+class QueuedEventWake : private juce::Timer
+{
+public:
+    explicit QueuedEventWake (juce::Component& windowToWake) : window (windowToWake) { startTimer (10); }
+    ~QueuedEventWake() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* peer = window.getPeer();
+        auto* d = system != nullptr ? system->getDisplay() : nullptr;
+        if (peer == nullptr || d == nullptr)
+            return;
+
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        if (XEventsQueued (d, QueuedAlready) == 0)
+            return;
+
+        if (wakeAtom == 0)
+            wakeAtom = XInternAtom (d, "TOLVANE_HOST_WAKE", False);
+        XEvent wake {};
+        wake.xclient.type = ClientMessage;
+        wake.xclient.window = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
+        wake.xclient.message_type = wakeAtom;
+        wake.xclient.format = 32;
+        // Sent with no event mask, it goes to the window's own client: the
+        // framework's connection, which ignores a message type it does not know.
+        XSendEvent (d, wake.xclient.window, False, NoEventMask, &wake);
+        XFlush (d);
+    }
+
+    juce::Component& window;
+    Atom wakeAtom = 0;
+};
+} // namespace
+
 // The host's window around the plug-in's view. It follows the view's size,
 // as a DAW's plug-in window does when the plug-in resizes itself.
 struct EditorWindow::Frame : public juce::Component, private juce::ComponentListener
@@ -78,6 +133,7 @@ struct EditorWindow::Frame : public juce::Component, private juce::ComponentList
     }
 
     juce::Component* content = nullptr;
+    QueuedEventWake wake { *this };
 };
 
 void drainMessages()
