@@ -106,15 +106,28 @@ def tone(path, rate, channels, hz):
 tone(sys.argv[1] + "/sample.wav", 48000, 1, 180)
 tone(sys.argv[1] + "/hard.wav", 44100, 2, 140)
 PY
+# The demo's first channel alone, for the mono scenario.
+python3 - "$work/demo.wav" "$work/demo-mono.wav" <<'PY'
+import sys, wave
+with wave.open(sys.argv[1], "rb") as r:
+    width, channels = r.getsampwidth(), r.getnchannels()
+    frames = r.readframes(r.getnframes())
+    with wave.open(sys.argv[2], "wb") as w:
+        w.setnchannels(1); w.setsampwidth(width); w.setframerate(r.getframerate())
+        step = width * channels
+        w.writeframes(b"".join(frames[i:i + width] for i in range(0, len(frames), step)))
+PY
 # A fingerprint learned from the demo, for the Reject Bleed scenario.
 "$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --quiet --learn --save-state "$work/learned.state" \
     > "$work/learned.log" 2>&1 || { echo "learning the demo's fingerprint failed"; cat "$work/learned.log"; exit 1; }
 # The regression scenarios of the host tests, as far as the renderer's options
-# reach them (mono input and MIDI input are left to the engine's suites). With
+# reach them (MIDI input is left to the engine's suites). "mono" first takes
+# the demo's first channel as the input. With
 # samples the renderer runs the processor in-process, on each system.
 scenarios=(
     "demo, blocks of 0-600|--block 0-600 threshold=-24"
     "demo, blocks of 512|--block 512"
+    "mono demo, blocks of 512|mono --block 512"
     "demo, random blocks of 0-4096|--block 0-4096 --seed 7"
     "demo at 44.1 kHz, blocks of 32|--rate 44100 --block 32"
     "demo, learned fingerprint, Reject Bleed|--block 0-4096 --seed 8 --load-state @learned.state fingerprint=On match=0.9 fpWindow=20"
@@ -128,13 +141,15 @@ renders() {
         name="${entry%%|*}"
         args="${entry#*|}"
         i=$((i + 1))
+        local input="$work/demo.wav"
+        if [[ "$args" == "mono "* ]]; then input="$work/demo-mono.wav"; args="${args#mono }"; fi
         local l="$work/render-$i-linux" w="$work/render-$i-windows"
         mkdir -p "$l" "$w"
         # shellcheck disable=SC2086
-        "$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --out "$l/out.wav" --events "$l/events.txt" \
+        "$linux_render" --plugin "$linux_bundle" --in "$input" --out "$l/out.wav" --events "$l/events.txt" \
             --quiet ${args//@/$work/} > "$l/log.txt" 2>&1 || { echo "$name: Linux render failed"; cat "$l/log.txt"; bad=1; continue; }
         # shellcheck disable=SC2086
-        wine_run "$win_render" --plugin "$(z "$win_bundle")" --in "$(z "$work/demo.wav")" --out "$(z "$w/out.wav")" \
+        wine_run "$win_render" --plugin "$(z "$win_bundle")" --in "$(z "$input")" --out "$(z "$w/out.wav")" \
             --events "$(z "$w/events.txt")" --quiet ${args//@/$(z "$work")/} > "$w/log.txt" 2>&1 \
             || { echo "$name: Windows render failed"; cat "$w/log.txt"; bad=1; continue; }
         local events audio
