@@ -69,14 +69,7 @@ void TolvaneTriggerProcessor::keepUnreachablePath (int slot, const juce::String&
     // As a load that failed: a newer result for the slot is void, and the
     // sample it held before stops.
     const auto index = (size_t) clampSlot (slot);
-    ++loadGeneration[index];
-
-    std::shared_ptr<TriggerSample> old;
-    {
-        const juce::SpinLock::ScopedLockType sl (sampleLock);
-        std::swap (samples[index], old);
-    }
-    retire (std::move (old));
+    dropSample (index);
 
     const juce::ScopedLock sl (slotInfoLock);
     auto& info = slotInfo[index];
@@ -131,9 +124,9 @@ void TolvaneTriggerProcessor::installLoadResult (LoadResult& result)
     ++loadResultsHandled; // counted once the slot shows the outcome
 }
 
-void TolvaneTriggerProcessor::clearSlot (int slot)
+void TolvaneTriggerProcessor::dropSample (size_t index)
 {
-    const auto index = (size_t) clampSlot (slot);
+    // A load still on its way for the slot is void from here on.
     ++loadGeneration[index];
 
     std::shared_ptr<TriggerSample> old;
@@ -142,6 +135,12 @@ void TolvaneTriggerProcessor::clearSlot (int slot)
         std::swap (samples[index], old);
     }
     retire (std::move (old));
+}
+
+void TolvaneTriggerProcessor::clearSlot (int slot)
+{
+    const auto index = (size_t) clampSlot (slot);
+    dropSample (index);
 
     const juce::ScopedLock sl (slotInfoLock);
     slotInfo[index] = SlotInfo();

@@ -341,6 +341,8 @@ private:
     // A path of another system (C:\... on Linux, /home/... on Windows): the
     // slot plays nothing and shows the file missing, and keeps the path.
     void keepUnreachablePath (int slot, const juce::String& path);
+    // Takes the slot's sample away from the audio thread and retires it.
+    void dropSample (size_t index);
     void installLoadResult (LoadResult& result);
     void retire (std::shared_ptr<TriggerSample> sample);
     void sendDueNoteOffs (int sampleIndex, juce::MidiBuffer& midi) noexcept;
