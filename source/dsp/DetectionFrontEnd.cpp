@@ -4,7 +4,6 @@
 #include "dsp/StaggeredSections.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -12,25 +11,34 @@ struct Job
 {
     Biquad* sections;
     OnsetDetector& detector;
+    float barDecay;
     float* io;
     int n;
-    float* envelopesOut;
+    const OnsetDetector::Ahead& ahead;
 };
 
 typedef float FloatX4 __attribute__ ((vector_size (16)));
 
 // Takes each sample as it leaves the filter: the envelopes advance on it
-// within the same step of the filter's loop.
+// within the same step of the filter's loop, and the bar beside them.
 struct AfterFilter
 {
-    float* const envelopesOut;
+    float* const fastOut;
+    float* const slowOut;
+    float* const barOut;
+    float bar;
+    const float barDecay;
     // Both envelopes side by side (fast, slow, and two idle lanes): one
     // comparison, one choice, one step for the two.
     FloatX4 envelopes;
     const FloatX4 attack, release;
 
     __attribute__ ((always_inline)) inline explicit AfterFilter (const Job& job) noexcept
-        : envelopesOut (job.envelopesOut),
+        : fastOut (job.ahead.fast),
+          slowOut (job.ahead.slow),
+          barOut (job.ahead.bar),
+          bar (job.detector.retriggerBar),
+          barDecay (job.barDecay),
           envelopes { job.detector.fastEnv, job.detector.slowEnv, 0.0f, 0.0f },
           attack { job.detector.fastAttack, job.detector.slowAttack, 0.0f, 0.0f },
           release { job.detector.fastRelease, job.detector.slowRelease, 0.0f, 0.0f }
@@ -44,7 +52,9 @@ struct AfterFilter
         const FloatX4 magnitude { a, a, a, a };
         const FloatX4 rate = magnitude > envelopes ? attack : release;
         envelopes = envelopes + (magnitude - envelopes) * rate;
-        std::memcpy (envelopesOut + 2 * j, &envelopes, 2 * sizeof (float));
+        fastOut[j] = envelopes[0];
+        slowOut[j] = envelopes[1];
+        barOut[j] = bar *= barDecay;
     }
 };
 
@@ -78,21 +88,21 @@ __attribute__ ((target ("avx2"))) void runAvx2 (const Job& job) noexcept
 #endif
 } // namespace
 
-void DetectionFrontEnd::run (DetectionFilter& filter, OnsetDetector& detector, float* io, int n,
-                             float* envelopesOut) noexcept
+void DetectionFrontEnd::run (DetectionFilter& filter, OnsetDetector& detector, float barDecay, float* io, int n,
+                             const OnsetDetector::Ahead& ahead) noexcept
 {
-    runOn (machine::hasAvx2 ? Path::avx2 : Path::sse2, filter, detector, io, n, envelopesOut);
+    runOn (machine::hasAvx2 ? Path::avx2 : Path::sse2, filter, detector, barDecay, io, n, ahead);
 }
 
-void DetectionFrontEnd::runOn (Path path, DetectionFilter& filter, OnsetDetector& detector, float* io, int n,
-                               float* envelopesOut) noexcept
+void DetectionFrontEnd::runOn (Path path, DetectionFilter& filter, OnsetDetector& detector, float barDecay,
+                               float* io, int n, const OnsetDetector::Ahead& ahead) noexcept
 {
     if (n <= 0)
         return;
     if (! DetectionFilter::machineSupports (path))
         path = Path::plain;
 
-    const Job job { filter.sections, detector, io, n, envelopesOut };
+    const Job job { filter.sections, detector, barDecay, io, n, ahead };
     switch (path)
     {
 #if defined(__SSE2__)

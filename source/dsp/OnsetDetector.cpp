@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 float smoothingCoefficient (float sampleRate, float seconds) noexcept
@@ -35,51 +39,32 @@ void OnsetDetector::reset() noexcept
 
 namespace
 {
-// The recursive part of `process`, held in locals for the loops of
-// processQuiet. With `worked`, the envelopes come worked out already.
-template <bool worked>
-struct Envelopes
+// The recursions of `process` as the chunk's arrays hold them.
+struct Track
 {
     const float* x;
-    const float* given; // fast and slow envelope of each sample, side by side
-    float fast, slow, bar;
-    const float fa, fr, sa, sr, decay;
+    const OnsetDetector::Ahead& ahead;
     float quietPeak; // the largest magnitude among the quiet samples run
 
-    // Steps 1 to 4 of `process` on sample i; returns its magnitude.
-    __attribute__ ((always_inline)) inline float step (int i) noexcept
-    {
-        const float a = std::fabs (x[i]);
-        if (worked)
-        {
-            fast = given[2 * i];
-            slow = given[2 * i + 1];
-        }
-        else
-        {
-            fast = OnsetDetector::followEnvelope (fast, a, fa, fr);
-            slow = OnsetDetector::followEnvelope (slow, a, sa, sr);
-        }
-        bar *= decay;
-        return a;
-    }
+    float magnitude (int i) const noexcept { return std::fabs (x[i]); }
 };
 
 // Short of the sample that ends the countdown: that one reports a hit, or
-// starts the extension, and is left to `process`.
-template <bool scanning, typename E>
-__attribute__ ((always_inline)) inline int countDown (E& e, int& remaining, float& scanPeak, int n) noexcept
+// starts the extension, and is left to `processAhead`.
+template <bool scanning>
+__attribute__ ((always_inline)) inline int countDown (Track& t, int from, int& remaining, float& scanPeak,
+                                                      int n) noexcept
 {
     const int limit = std::clamp (remaining - 1, 0, n);
-    float peak = scanPeak, quietPeak = e.quietPeak;
-    for (int i = 0; i < limit; ++i)
+    float peak = scanPeak, quietPeak = t.quietPeak;
+    for (int i = from; i < from + limit; ++i)
     {
-        const float a = e.step (i);
+        const float a = t.magnitude (i);
         if (scanning)
             peak = std::max (a, peak);
         quietPeak = std::max (quietPeak, a);
     }
-    e.quietPeak = quietPeak;
+    t.quietPeak = quietPeak;
     scanPeak = peak;
     remaining -= limit;
     return limit;
@@ -87,24 +72,26 @@ __attribute__ ((always_inline)) inline int countDown (E& e, int& remaining, floa
 
 // Up to and including the sample on which an onset is accepted; its
 // magnitude goes into `onsetPeak`.
-template <typename E>
-__attribute__ ((always_inline)) inline int idle (E& e, int holdRemaining, int n, const OnsetSettings& settings,
-                                                 bool& onset, float& onsetPeak) noexcept
+__attribute__ ((always_inline)) inline int idle (Track& t, int from, int holdRemaining, int n,
+                                                 const OnsetSettings& settings, bool& onset, float& onsetPeak) noexcept
 {
     // While the hold runs nothing can be accepted: it has run out on a
     // sample when the samples run so far, that one included, reach
     // holdRemaining.
     const int held = std::clamp (holdRemaining - 1, 0, n);
-    float quietPeak = e.quietPeak;
-    int i = 0;
-    for (; i < held; ++i)
-        quietPeak = std::max (quietPeak, e.step (i));
+    float quietPeak = t.quietPeak;
+    int i = from;
+    for (; i < from + held; ++i)
+        quietPeak = std::max (quietPeak, t.magnitude (i));
 
     const float threshold = settings.thresholdGain, rise = settings.riseRatio;
-    while (i < n)
+    const float *fast = t.ahead.fast, *slow = t.ahead.slow, *bar = t.ahead.bar;
+    while (i < from + n)
     {
-        const float a = e.step (i++);
-        if (e.fast > threshold && e.fast > e.slow * rise && e.fast > e.bar)
+        const float a = t.magnitude (i);
+        const bool accepted = fast[i] > threshold && fast[i] > slow[i] * rise && fast[i] > bar[i];
+        ++i;
+        if (accepted)
         {
             onset = true;
             onsetPeak = a;
@@ -112,30 +99,21 @@ __attribute__ ((always_inline)) inline int idle (E& e, int holdRemaining, int n,
         }
         quietPeak = std::max (quietPeak, a);
     }
-    e.quietPeak = quietPeak;
-    return i;
+    t.quietPeak = quietPeak;
+    return i - from;
 }
 
-template <bool worked>
-__attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float* x, const float* envelopes, int n,
-                                                  const OnsetSettings& settings, float& quietPeak) noexcept
+// What a run leaves in the detector, the same on every path.
+__attribute__ ((always_inline)) inline int finishRun (OnsetDetector& d, const OnsetDetector::Ahead& ahead, int from,
+                                                      int ran, bool onset, float onsetPeak,
+                                                      const OnsetSettings& settings) noexcept
 {
-    Envelopes<worked> e { x, envelopes, d.fastEnv, d.slowEnv, d.retriggerBar, d.fastAttack, d.fastRelease,
-                         d.slowAttack, d.slowRelease, settings.barDecay, quietPeak };
-    bool onset = false;
-    float onsetPeak = 0.0f;
-    int ran;
-    if (d.extending)
-        ran = countDown<false> (e, d.extendRemaining, d.heldPeak, n);
-    else if (d.scanning)
-        ran = countDown<true> (e, d.scanRemaining, d.scanPeak, n);
-    else
-        ran = idle (e, d.holdRemaining, n, settings, onset, onsetPeak);
-
-    d.fastEnv = e.fast;
-    d.slowEnv = e.slow;
-    d.retriggerBar = e.bar;
-    quietPeak = e.quietPeak;
+    if (ran > 0)
+    {
+        d.fastEnv = ahead.fast[from + ran - 1];
+        d.slowEnv = ahead.slow[from + ran - 1];
+        d.retriggerBar = ahead.bar[from + ran - 1];
+    }
     d.holdRemaining = std::max (0, d.holdRemaining - ran);
     d.onsetStarted = onset;
     if (onset)
@@ -147,44 +125,125 @@ __attribute__ ((always_inline)) inline int quiet (OnsetDetector& d, const float*
     return ran;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-template <bool worked>
-__attribute__ ((target ("avx2"))) int quietAvx2 (OnsetDetector& d, const float* x, const float* envelopes, int n,
-                                                  const OnsetSettings& s, float& quietPeak) noexcept
+int quietPortable (OnsetDetector& d, const float* x, const OnsetDetector::Ahead& ahead, int from, int n,
+                   const OnsetSettings& settings, float& quietPeak) noexcept
 {
-    return quiet<worked> (d, x, envelopes, n, s, quietPeak);
+    Track t { x, ahead, quietPeak };
+    bool onset = false;
+    float onsetPeak = 0.0f;
+    int ran;
+    if (d.extending)
+        ran = countDown<false> (t, from, d.extendRemaining, d.heldPeak, n);
+    else if (d.scanning)
+        ran = countDown<true> (t, from, d.scanRemaining, d.scanPeak, n);
+    else
+        ran = idle (t, from, d.holdRemaining, n, settings, onset, onsetPeak);
+    quietPeak = t.quietPeak;
+    return finishRun (d, ahead, from, ran, onset, onsetPeak, settings);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight samples at a time. The largest magnitude is the same whatever the
+// order it is taken in: magnitudes are never −0, and a NaN, which
+// std::max (quietPeak, a) in the plain code passes over, is passed over as
+// the first operand of the vector maximum as well.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 magnitudes (const float* x) noexcept
+{
+    return _mm256_and_ps (_mm256_loadu_ps (x), _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff)));
+}
+
+__attribute__ ((target ("avx2"))) float largestMagnitude (const float* x, int from, int to, float peak) noexcept
+{
+    __m256 most = _mm256_setzero_ps();
+    int i = from;
+    for (; i + 8 <= to; i += 8)
+        most = _mm256_max_ps (magnitudes (x + i), most);
+    alignas (32) float lanes[8];
+    _mm256_store_ps (lanes, most);
+    for (const float v : lanes)
+        peak = std::max (peak, v);
+    for (; i < to; ++i)
+        peak = std::max (peak, std::fabs (x[i]));
+    return peak;
+}
+
+__attribute__ ((target ("avx2"))) int quietAvx2 (OnsetDetector& d, const float* x, const OnsetDetector::Ahead& ahead,
+                                                  int from, int n, const OnsetSettings& settings,
+                                                  float& quietPeak) noexcept
+{
+    // The scan's peak keeps the plain code's way with a NaN (std::max (a,
+    // peak) takes it, the next number drops it), which no vector maximum
+    // has; a scan is a few hundred samples a hit.
+    if (d.scanning)
+        return quietPortable (d, x, ahead, from, n, settings, quietPeak);
+    if (d.extending)
+    {
+        const int limit = std::clamp (d.extendRemaining - 1, 0, n);
+        quietPeak = largestMagnitude (x, from, from + limit, quietPeak);
+        d.extendRemaining -= limit;
+        return finishRun (d, ahead, from, limit, false, 0.0f, settings);
+    }
+
+    const int held = std::clamp (d.holdRemaining - 1, 0, n);
+    const int end = from + n;
+    float peak = largestMagnitude (x, from, from + held, quietPeak);
+
+    // The first sample on which all three tests pass, eight at a time; the
+    // plain loop takes the last few.
+    const __m256 threshold = _mm256_set1_ps (settings.thresholdGain), rise = _mm256_set1_ps (settings.riseRatio);
+    __m256 most = _mm256_setzero_ps();
+    int i = from + held;
+    int found = -1;
+    for (; i + 8 <= end; i += 8)
+    {
+        const __m256 fast = _mm256_loadu_ps (ahead.fast + i);
+        const __m256 above = _mm256_and_ps (
+            _mm256_and_ps (_mm256_cmp_ps (fast, threshold, _CMP_GT_OQ),
+                           _mm256_cmp_ps (fast, _mm256_mul_ps (_mm256_loadu_ps (ahead.slow + i), rise), _CMP_GT_OQ)),
+            _mm256_cmp_ps (fast, _mm256_loadu_ps (ahead.bar + i), _CMP_GT_OQ));
+        const int mask = _mm256_movemask_ps (above);
+        if (mask != 0)
+        {
+            found = i + __builtin_ctz ((unsigned) mask);
+            break;
+        }
+        most = _mm256_max_ps (magnitudes (x + i), most);
+    }
+    alignas (32) float lanes[8];
+    _mm256_store_ps (lanes, most);
+    for (const float v : lanes)
+        peak = std::max (peak, v);
+
+    if (found < 0)
+    {
+        Track t { x, ahead, peak };
+        bool onset = false;
+        float onsetPeak = 0.0f;
+        const int ran = (i - from) + idle (t, i, 0, end - i, settings, onset, onsetPeak);
+        quietPeak = t.quietPeak;
+        return finishRun (d, ahead, from, ran, onset, onsetPeak, settings);
+    }
+
+    for (; i < found; ++i)
+        peak = std::max (peak, std::fabs (x[i]));
+    quietPeak = peak;
+    return finishRun (d, ahead, from, found + 1 - from, true, std::fabs (x[found]), settings);
 }
 #endif
 } // namespace
 
-int OnsetDetector::processQuiet (const float* x, int n, const OnsetSettings& settings, float& quietPeak) noexcept
+int OnsetDetector::processQuietAhead (const float* x, const Ahead& ahead, int from, int n,
+                                      const OnsetSettings& settings, float& quietPeak) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
     if (machine::hasAvx2)
-        return quietAvx2<false> (*this, x, nullptr, n, settings, quietPeak);
+        return quietAvx2 (*this, x, ahead, from, n, settings, quietPeak);
 #endif
-    return quiet<false> (*this, x, nullptr, n, settings, quietPeak);
+    return quietPortable (*this, x, ahead, from, n, settings, quietPeak);
 }
 
-int OnsetDetector::processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings,
-                                                   float& quietPeak) noexcept
+int OnsetDetector::processQuietAheadPortableForTesting (const float* x, const Ahead& ahead, int from, int n,
+                                                        const OnsetSettings& settings, float& quietPeak) noexcept
 {
-    return quiet<false> (*this, x, nullptr, n, settings, quietPeak);
-}
-
-int OnsetDetector::processQuietWithEnvelopes (const float* x, const float* envelopes, int n,
-                                              const OnsetSettings& settings, float& quietPeak) noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    if (machine::hasAvx2)
-        return quietAvx2<true> (*this, x, envelopes, n, settings, quietPeak);
-#endif
-    return quiet<true> (*this, x, envelopes, n, settings, quietPeak);
-}
-
-int OnsetDetector::processQuietWithEnvelopesPortableForTesting (const float* x, const float* envelopes, int n,
-                                                                const OnsetSettings& settings,
-                                                                float& quietPeak) noexcept
-{
-    return quiet<true> (*this, x, envelopes, n, settings, quietPeak);
+    return quietPortable (*this, x, ahead, from, n, settings, quietPeak);
 }

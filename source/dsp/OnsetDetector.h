@@ -31,34 +31,50 @@ public:
     // Inline: it runs once per sample in the middle of the processor's loop.
     inline bool process (float sample, const OnsetSettings& settings, float& peak) noexcept;
 
-    // `process` over up to n samples, with the same arithmetic, up to and
-    // including the first on which an onset is accepted (onsetStarted then
-    // tells it was the last one run) and short of the one on which a hit
-    // would be reported, which the caller runs through `process`. Returns how
-    // many samples it ran. Most samples are quiet: here they cost the
-    // recursive envelopes and, while idle, one comparison with the threshold.
-    // `quietPeak` is raised to the largest magnitude among the samples run,
-    // an accepted onset's own left out (the monitor column wants it, and
-    // taking it here saves a second pass over the run).
-    int processQuiet (const float* x, int n, const OnsetSettings& settings, float& quietPeak) noexcept;
+    // The detector's three recursions worked out over a chunk ahead of its
+    // decisions, by DetectionFrontEnd: after each sample the fast and the
+    // slow envelope (steps 2 and 3 of `process`) and the retrigger bar. The
+    // envelopes depend on no decision. The bar starts again from each
+    // reported peak, so it is worked out as though no report came, and
+    // `processAhead` writes the rest of the chunk again after one does.
+    struct Ahead
+    {
+        float* fast;
+        float* slow;
+        float* bar;
+        int length; // samples in the chunk
+    };
+
+    // `process` on sample i of the chunk, its recursions taken from `ahead`.
+    inline bool processAhead (float sample, const Ahead& ahead, int i, const OnsetSettings& settings,
+                              float& peak) noexcept;
+
+    // `processAhead` over the samples from … from + n − 1 of the chunk
+    // (x[i] the detection sample of chunk sample i), with the same decisions,
+    // up to and including the first on which an onset is accepted
+    // (onsetStarted then tells it was the last one run) and short of the one
+    // on which a hit would be reported, which the caller runs through
+    // `processAhead`. Returns how many samples it ran. Most samples are
+    // quiet, and with their recursions already known a quiet run is a
+    // search, several samples at a time, for the first on which all three
+    // tests of an onset pass. `quietPeak` is raised to the largest magnitude
+    // among the samples run, an accepted onset's own left out (the monitor
+    // column wants it, and taking it here saves a second pass over the run).
+    int processQuietAhead (const float* x, const Ahead& ahead, int from, int n, const OnsetSettings& settings,
+                           float& quietPeak) noexcept;
 
     // The same with the code every x86-64 runs, so tests can hold the faster
     // code to it.
-    int processQuietPortableForTesting (const float* x, int n, const OnsetSettings& settings,
-                                        float& quietPeak) noexcept;
+    int processQuietAheadPortableForTesting (const float* x, const Ahead& ahead, int from, int n,
+                                             const OnsetSettings& settings, float& quietPeak) noexcept;
 
-    // The same two calls on samples whose envelopes are already known: the
-    // fast and the slow envelope that steps 2 and 3 of `process` give on the
-    // sample (followEnvelope, from the envelopes as they stood before it),
-    // for x[i] in envelopes[2i] and envelopes[2i + 1]. The envelopes do not
-    // depend on any decision, so they can be worked out over a chunk ahead,
-    // alongside the filters (DetectionFrontEnd).
-    inline bool processWithEnvelopes (float sample, const float* envelopes, const OnsetSettings& settings,
-                                      float& peak) noexcept;
-    int processQuietWithEnvelopes (const float* x, const float* envelopes, int n, const OnsetSettings& settings,
-                                   float& quietPeak) noexcept;
-    int processQuietWithEnvelopesPortableForTesting (const float* x, const float* envelopes, int n,
-                                                     const OnsetSettings& settings, float& quietPeak) noexcept;
+    // The retrigger bar as it decays from where it stands, into bar[0 … n − 1].
+    void followBar (float* bar, int n, float decay) const noexcept
+    {
+        float b = retriggerBar;
+        for (int i = 0; i < n; ++i)
+            bar[i] = b *= decay;
+    }
 
     // Steps 2 and 3 of `process` on one envelope, for the magnitude a.
     static inline float followEnvelope (float env, float a, float attack, float release) noexcept
@@ -79,7 +95,7 @@ public:
 
 private:
     inline bool report (float p, const OnsetSettings& settings, float& peak) noexcept;
-    // Steps 4 to 9 of `process`, the envelopes already advanced.
+    // Steps 5 to 9 of `process`, the envelopes and the bar already advanced.
     inline bool decide (float a, const OnsetSettings& settings, float& peak) noexcept;
 };
 
@@ -96,21 +112,25 @@ inline bool OnsetDetector::process (float sample, const OnsetSettings& settings,
     const float a = std::fabs (sample);
     fastEnv = followEnvelope (fastEnv, a, fastAttack, fastRelease);
     slowEnv = followEnvelope (slowEnv, a, slowAttack, slowRelease);
+    retriggerBar *= settings.barDecay;
     return decide (a, settings, peak);
 }
 
-inline bool OnsetDetector::processWithEnvelopes (float sample, const float* envelopes, const OnsetSettings& settings,
-                                                 float& peak) noexcept
+inline bool OnsetDetector::processAhead (float sample, const Ahead& ahead, int i, const OnsetSettings& settings,
+                                         float& peak) noexcept
 {
-    fastEnv = envelopes[0];
-    slowEnv = envelopes[1];
-    return decide (std::fabs (sample), settings, peak);
+    fastEnv = ahead.fast[i];
+    slowEnv = ahead.slow[i];
+    retriggerBar = ahead.bar[i];
+    if (! decide (std::fabs (sample), settings, peak))
+        return false;
+    followBar (ahead.bar + i + 1, ahead.length - i - 1, settings.barDecay);
+    return true;
 }
 
 inline bool OnsetDetector::decide (float a, const OnsetSettings& settings, float& peak) noexcept
 {
     onsetStarted = false;
-    retriggerBar *= settings.barDecay;
 
     if (holdRemaining > 0)
         --holdRemaining;

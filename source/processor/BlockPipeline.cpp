@@ -468,7 +468,10 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     {
         const int chunk = std::min (detectionChunk, numSamples - start);
         detectionMix.mix (detL + start, detR + start, chunk, detectionScratch.data());
-        DetectionFrontEnd::run (detectionFilter, detector, detectionScratch.data(), chunk, envelopeScratch.data());
+        const OnsetDetector::Ahead ahead { aheadScratch.data(), aheadScratch.data() + detectionChunk,
+                                           aheadScratch.data() + 2 * detectionChunk, chunk };
+        DetectionFrontEnd::run (detectionFilter, detector, detectorSettings.barDecay, detectionScratch.data(), chunk,
+                                ahead);
         bandAnalyser.append (detectionScratch.data(), chunk);
         std::fill (voiceScratchL.begin(), voiceScratchL.begin() + chunk, 0.0f);
         std::fill (voiceScratchR.begin(), voiceScratchR.begin() + chunk, 0.0f);
@@ -544,12 +547,11 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                 bool event = false;
                 bool hit = false;
                 float peak = 0.0f;
+                const float* const x = detectionScratch.data();
                 while (c < end)
                 {
-                    const float* const x = detectionScratch.data() + c;
-                    const float* const envelopes = envelopeScratch.data() + 2 * c;
                     float quietPeak = 0.0f;
-                    const int ran = det.processQuietWithEnvelopes (x, envelopes, end - c, settings, quietPeak);
+                    const int ran = det.processQuietAhead (x, ahead, c, end - c, settings, quietPeak);
                     const int quiet = det.onsetStarted ? ran - 1 : ran;
                     column.addQuietRun (quietPeak, quiet);
                     c += quiet;
@@ -563,14 +565,14 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
                         break;
 
                     // A hit may be reported on this one.
-                    hit = det.processWithEnvelopes (x[quiet], envelopes + 2 * quiet, settings, peak);
+                    hit = det.processAhead (x[c], ahead, c, settings, peak);
                     if (hit || det.onsetStarted)
                     {
                         event = true;
                         break;
                     }
                     ++position;
-                    column.addQuiet (x[quiet]);
+                    column.addQuiet (x[c]);
                     ++c;
                 }
 
@@ -597,8 +599,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
             capture.writeCaptureRings (mainL[i], mainR[i]);
 
             float peak = 0.0f;
-            const bool hit = det.processWithEnvelopes (detectionScratch[(size_t) c], envelopeScratch.data() + 2 * c,
-                                                       settings, peak);
+            const bool hit = det.processAhead (detectionScratch[(size_t) c], ahead, c, settings, peak);
             finishSample (c, hit, peak);
             ++c;
         }

@@ -239,12 +239,12 @@ private:
     std::atomic<int> reportedLatency { -1 };
     bool samplerActive = false;
 
-    // The filtered detection signal, the band outputs (unrounded) and the
-    // detector's envelopes (fast, slow) of one chunk, worked out ahead of the
-    // per-sample decisions.
+    // The filtered detection signal of one chunk and the detector's
+    // recursions on it (fast and slow envelope, retrigger bar), worked out
+    // ahead of the per-sample decisions.
     static constexpr int detectionChunk = 256;
     alignas (64) std::array<float, (size_t) detectionChunk> detectionScratch {};
-    alignas (64) std::array<float, 2 * (size_t) detectionChunk> envelopeScratch {};
+    alignas (64) std::array<float, 3 * (size_t) detectionChunk> aheadScratch {};
     // The voices' output and the delayed original of the chunk, mixed after it.
     alignas (64) std::array<float, (size_t) detectionChunk> voiceScratchL {}, voiceScratchR {};
     alignas (64) std::array<float, (size_t) detectionChunk> alignScratchL {}, alignScratchR {};

@@ -19,25 +19,35 @@ uint32_t bits (float v)
     return b;
 }
 
+constexpr float barDecay = 0.9993f;
+
 // The pieces the front end runs together, each on its own, one sample at a
-// time: the filter's plain sections and the detector's envelope steps.
+// time: the filter's plain sections and the detector's recursions.
 struct OneByOne
 {
     DetectionFilter filter;
     OnsetDetector detector;
 
-    void run (float* io, int n, float* envelopesOut)
+    void run (float* io, int n, const OnsetDetector::Ahead& out)
     {
         for (int i = 0; i < n; ++i)
         {
             io[i] = filter.process (io[i]);
             const float a = std::fabs (io[i]);
-            detector.fastEnv = OnsetDetector::followEnvelope (detector.fastEnv, a, detector.fastAttack, detector.fastRelease);
-            detector.slowEnv = OnsetDetector::followEnvelope (detector.slowEnv, a, detector.slowAttack, detector.slowRelease);
-            envelopesOut[2 * i] = detector.fastEnv;
-            envelopesOut[2 * i + 1] = detector.slowEnv;
+            out.fast[i] = detector.fastEnv = OnsetDetector::followEnvelope (detector.fastEnv, a, detector.fastAttack,
+                                                                            detector.fastRelease);
+            out.slow[i] = detector.slowEnv = OnsetDetector::followEnvelope (detector.slowEnv, a, detector.slowAttack,
+                                                                            detector.slowRelease);
+            out.bar[i] = detector.retriggerBar *= barDecay;
         }
     }
+};
+
+struct Recursions
+{
+    std::vector<float> fast, slow, bar;
+    explicit Recursions (size_t n) : fast (n), slow (n), bar (n) {}
+    OnsetDetector::Ahead at (size_t i, int n) { return { fast.data() + i, slow.data() + i, bar.data() + i, n }; }
 };
 } // namespace
 
@@ -46,7 +56,8 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
     // Noise with clicks and stretches of exact silence, at every corner
     // setting the pipeline can ask for, in chunks of every size around the
     // stagger's depth and a redesign of the filter in mid-stream: the
-    // filtered samples, both envelopes and every state at the end, to the bit.
+    // filtered samples, both envelopes, the bar and every state at the end,
+    // to the bit.
     using Path = DetectionFrontEnd::Path;
     PathsNotRun notRun;
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
@@ -64,6 +75,7 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
                     p->filter.setSampleRate (rate);
                     p->filter.setDetectionCutoffs (corners.first, corners.second);
                     p->detector.prepare (rate);
+                    p->detector.retriggerBar = 0.8f;
                 }
 
                 juce::Random r (11);
@@ -71,7 +83,7 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
                 std::vector<float> x (total), y (total);
                 for (size_t i = 0; i < total; ++i)
                     x[i] = (i >= 2000 && i < 2300) ? 0.0f : (i % 613 == 0 ? 0.9f : 0.02f) * (2.0f * r.nextFloat() - 1.0f);
-                std::vector<float> fusedEnv (2 * total), singleEnv (2 * total);
+                Recursions fusedAhead (total), singleAhead (total);
                 y = x;
 
                 size_t pos = 0;
@@ -81,15 +93,20 @@ TEST (DetectionFrontEnd, EveryPathGivesTheBitsOfThePiecesOneByOne)
                     if (pos >= 3000 && pos < 3300)
                         for (auto* p : { &fused, &single })
                             p->filter.setDetectionCutoffs (corners.first * 1.5f, corners.second * 0.7f);
-                    DetectionFrontEnd::runOn (path, fused.filter, fused.detector, y.data() + pos, m,
-                                              fusedEnv.data() + 2 * pos);
-                    single.run (x.data() + pos, m, singleEnv.data() + 2 * pos);
+                    DetectionFrontEnd::runOn (path, fused.filter, fused.detector, barDecay, y.data() + pos, m,
+                                              fusedAhead.at (pos, m));
+                    single.run (x.data() + pos, m, singleAhead.at (pos, m));
                     pos += (size_t) m;
+                    // The bar moves on in the decisions, which take it from the chunk.
+                    if (m > 0)
+                        fused.detector.retriggerBar = fusedAhead.bar[pos - 1];
                 }
                 ASSERT_EQ (pos, total);
 
                 EXPECT_EQ (std::memcmp (x.data(), y.data(), total * sizeof (float)), 0);
-                EXPECT_EQ (std::memcmp (singleEnv.data(), fusedEnv.data(), singleEnv.size() * sizeof (float)), 0);
+                EXPECT_EQ (std::memcmp (singleAhead.fast.data(), fusedAhead.fast.data(), total * sizeof (float)), 0);
+                EXPECT_EQ (std::memcmp (singleAhead.slow.data(), fusedAhead.slow.data(), total * sizeof (float)), 0);
+                EXPECT_EQ (std::memcmp (singleAhead.bar.data(), fusedAhead.bar.data(), total * sizeof (float)), 0);
 
                 for (int k = 0; k < 4; ++k)
                 {

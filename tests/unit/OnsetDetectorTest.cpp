@@ -207,14 +207,14 @@ TEST (OnsetDetector, ResetKeepsCoefficients)
 
 TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
 {
-    // Runs of quiet samples, the way the processor drives them (a run, then
-    // one sample through `process` when the run stopped short), against
-    // `process` on every sample: the same onsets, reports and peaks at the
-    // same samples, and every field the same to the bit at the end. Hits
-    // soft and loud, some inside the hold, with and without the extension,
-    // in runs of odd lengths, on the fastest code and on the portable one,
-    // with the envelopes worked out in the runs or ahead of them (the way the
-    // processor's front end hands them over).
+    // Runs of quiet samples, the way the processor drives them (chunks whose
+    // recursions are worked out ahead; in each, a run, then one sample
+    // through `processAhead` when the run stopped short), against `process`
+    // on every sample: the same onsets, reports and peaks at the same
+    // samples, and every field the same to the bit at the end. Hits soft and
+    // loud, some inside the hold, with and without the extension, in runs of
+    // odd lengths and chunks of several sizes, on the fastest code and on
+    // the portable one.
     std::vector<float> x (48000);
     unsigned seed = 7;
     auto noise = [&seed] { seed = seed * 1664525u + 1013904223u; return (float) (seed >> 8) / 8388608.0f - 1.0f; };
@@ -224,15 +224,16 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
         for (int k = 0; k < 3000 && at + k < (int) x.size(); ++k)
             x[(size_t) (at + k)] += (at % 3 == 0 ? 0.8f : 0.1f) * std::exp (-(float) k / 600.0f) * noise();
 
-    std::vector<float> envelopes (2 * x.size());
+    // The envelopes depend on no decision: worked out once for the whole signal.
+    std::vector<float> fast (x.size()), slow (x.size());
     {
         OnsetDetector d;
         d.prepare (48000.0);
         for (size_t i = 0; i < x.size(); ++i)
         {
             const float a = std::fabs (x[i]);
-            envelopes[2 * i] = d.fastEnv = OnsetDetector::followEnvelope (d.fastEnv, a, d.fastAttack, d.fastRelease);
-            envelopes[2 * i + 1] = d.slowEnv = OnsetDetector::followEnvelope (d.slowEnv, a, d.slowAttack, d.slowRelease);
+            fast[i] = d.fastEnv = OnsetDetector::followEnvelope (d.fastEnv, a, d.fastAttack, d.fastRelease);
+            slow[i] = d.slowEnv = OnsetDetector::followEnvelope (d.slowEnv, a, d.slowAttack, d.slowRelease);
         }
     }
 
@@ -241,12 +242,10 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
     const bool avx2 = notRun.runsAvx2();
     for (const bool fingerprintOn : { false, true })
         for (const bool portable : { false, true })
-        for (const bool ahead : { false, true })
         {
             if (! portable && ! avx2)
                 continue;
-            SCOPED_TRACE (testing::Message() << "fingerprint " << fingerprintOn << ", portable " << portable
-                                             << ", envelopes ahead " << ahead);
+            SCOPED_TRACE (testing::Message() << "fingerprint " << fingerprintOn << ", portable " << portable);
             const OnsetSettings settings = defaults48k (fingerprintOn);
             OnsetDetector each, runs;
             each.prepare (48000.0);
@@ -255,44 +254,59 @@ TEST (OnsetDetector, QuietRunsGiveTheSameDecisionsAndBits)
             // Events: a report at i as i, an onset at i as -i.
             std::vector<int> eachEvents, runEvents;
             std::vector<float> eachPeaks, runPeaks;
-            auto step = [&x, &settings, &envelopes] (OnsetDetector& d, int i, std::vector<int>& events,
-                                                     std::vector<float>& peaks, bool given)
+            for (int i = 0; i < (int) x.size(); ++i)
             {
                 float peak = 0.0f;
-                if (given ? d.processWithEnvelopes (x[(size_t) i], envelopes.data() + 2 * i, settings, peak)
-                          : d.process (x[(size_t) i], settings, peak))
+                if (each.process (x[(size_t) i], settings, peak))
                 {
-                    events.push_back (i);
-                    peaks.push_back (peak);
+                    eachEvents.push_back (i);
+                    eachPeaks.push_back (peak);
                 }
-                if (d.onsetStarted)
-                    events.push_back (-i);
-            };
-            for (int i = 0; i < (int) x.size(); ++i)
-                step (each, i, eachEvents, eachPeaks, false);
+                if (each.onsetStarted)
+                    eachEvents.push_back (-i);
+            }
 
-            const int lengths[] = { 1, 250, 3, 0, 97, 4096, 17, 600 };
-            int i = 0, k = 0;
-            while (i < (int) x.size())
+            const int chunks[] = { 256, 1, 100, 256, 7 };
+            const int lengths[] = { 1, 250, 3, 0, 97, 4096, 17, 600, 9, 8, 16 };
+            std::vector<float> bar (256);
+            int start = 0, chunkIndex = 0, k = 0;
+            while (start < (int) x.size())
             {
-                const int n = std::min (lengths[k++ % 8], (int) x.size() - i);
-                float quietPeak = 0.0f;
-                const float* const given = envelopes.data() + 2 * i;
-                const int ran = ahead ? (portable ? runs.processQuietWithEnvelopesPortableForTesting (x.data() + i, given, n,
-                                                                                                     settings, quietPeak)
-                                                  : runs.processQuietWithEnvelopes (x.data() + i, given, n, settings, quietPeak))
-                                      : (portable ? runs.processQuietPortableForTesting (x.data() + i, n, settings, quietPeak)
-                                                  : runs.processQuiet (x.data() + i, n, settings, quietPeak));
-                ASSERT_LE (ran, n);
-                float expectedPeak = 0.0f;
-                for (int j = i; j < i + ran - (runs.onsetStarted ? 1 : 0); ++j)
-                    expectedPeak = std::max (expectedPeak, std::fabs (x[(size_t) j]));
-                ASSERT_EQ (quietPeak, expectedPeak) << i;
-                i += ran;
-                if (runs.onsetStarted)
-                    runEvents.push_back (-(i - 1));
-                else if (ran < n)
-                    step (runs, i++, runEvents, runPeaks, ahead);
+                const int chunk = std::min (chunks[chunkIndex++ % 5], (int) x.size() - start);
+                // The chunk's arrays, as the front end leaves them.
+                runs.followBar (bar.data(), chunk, settings.barDecay);
+                const OnsetDetector::Ahead ahead { fast.data() + start, slow.data() + start, bar.data(), chunk };
+                const float* const cx = x.data() + start;
+
+                int c = 0;
+                while (c < chunk)
+                {
+                    const int n = std::min (lengths[k++ % 11], chunk - c);
+                    float quietPeak = 0.0f;
+                    const int ran = portable ? runs.processQuietAheadPortableForTesting (cx, ahead, c, n, settings, quietPeak)
+                                             : runs.processQuietAhead (cx, ahead, c, n, settings, quietPeak);
+                    ASSERT_LE (ran, n);
+                    float expectedPeak = 0.0f;
+                    for (int j = c; j < c + ran - (runs.onsetStarted ? 1 : 0); ++j)
+                        expectedPeak = std::max (expectedPeak, std::fabs (cx[j]));
+                    ASSERT_EQ (quietPeak, expectedPeak) << start + c;
+                    c += ran;
+                    if (runs.onsetStarted)
+                        runEvents.push_back (-(start + c - 1));
+                    else if (ran < n)
+                    {
+                        float peak = 0.0f;
+                        if (runs.processAhead (cx[c], ahead, c, settings, peak))
+                        {
+                            runEvents.push_back (start + c);
+                            runPeaks.push_back (peak);
+                        }
+                        if (runs.onsetStarted)
+                            runEvents.push_back (-(start + c));
+                        ++c;
+                    }
+                }
+                start += chunk;
             }
 
             EXPECT_GE (eachPeaks.size(), 5u);
