@@ -183,6 +183,12 @@ struct Groups
     {
         D in;
         broadcast (x, in);
+        warmStepOn<active> (in);
+    }
+
+    template <int active>
+    __attribute__ ((always_inline)) inline void warmStepOn (const D& in) noexcept
+    {
 #pragma GCC unroll 8
         for (int g = 0; g < active; ++g)
         {
@@ -210,20 +216,60 @@ struct Groups
     }
 };
 
-// fn on the history's samples from … to − 1, in the stretches in which they
-// lie one after another in memory.
+// fn (x, n) on the history's samples from … to − 1, in the stretches in
+// which they lie one after another in memory.
 template <typename Fn>
-__attribute__ ((always_inline)) inline void forEachSample (const Job& job, int64_t from, int64_t to, Fn&& fn) noexcept
+__attribute__ ((always_inline)) inline void forEachStretch (const Job& job, int64_t from, int64_t to, Fn&& fn) noexcept
 {
     while (from < to)
     {
         const int64_t at = from & job.mask;
         const int64_t length = std::min (to - from, job.mask + 1 - at);
-        const float* x = job.history + at;
-        for (int64_t i = 0; i < length; ++i)
-            fn (x[i]);
+        fn (job.history + at, length);
         from += length;
     }
+}
+
+// fn on each of the history's samples from … to − 1.
+template <typename Fn>
+__attribute__ ((always_inline)) inline void forEachSample (const Job& job, int64_t from, int64_t to, Fn&& fn) noexcept
+{
+    forEachStretch (job, from, to, [&] (const float* x, int64_t n)
+    {
+        for (int64_t i = 0; i < n; ++i)
+            fn (x[i]);
+    });
+}
+
+// The warm-up steps of groups 0 … active − 1 over n samples in a row. Most
+// of a hit's work is the lowest group's long warm-up, one vector alone, so
+// its overhead counts: on the four-lane vectors four samples are widened to
+// double in one conversion and each taken from it with one shuffle, and the
+// loop turns once for the four. The same values reach the same arithmetic.
+template <int W, int active>
+__attribute__ ((always_inline)) inline void warmRun (Groups<W>& groups, const float* x, int64_t n) noexcept
+{
+    int64_t i = 0;
+#if ! defined(__clang__)
+    if constexpr (W == 4)
+    {
+        using D = typename Groups<W>::D;
+        typedef float Floats4 __attribute__ ((vector_size (16)));
+        typedef long long Index __attribute__ ((vector_size (32)));
+        for (; i + 4 <= n; i += 4)
+        {
+            Floats4 four;
+            std::memcpy (&four, x + i, sizeof (four));
+            const D wide = __builtin_convertvector (four, D);
+            groups.template warmStepOn<active> (__builtin_shuffle (wide, Index { 0, 0, 0, 0 }));
+            groups.template warmStepOn<active> (__builtin_shuffle (wide, Index { 1, 1, 1, 1 }));
+            groups.template warmStepOn<active> (__builtin_shuffle (wide, Index { 2, 2, 2, 2 }));
+            groups.template warmStepOn<active> (__builtin_shuffle (wide, Index { 3, 3, 3, 3 }));
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        groups.template warmStep<active> (x[i]);
 }
 
 // Phase P runs groups 0 … P from where group P starts to where group P + 1
@@ -233,7 +279,8 @@ __attribute__ ((always_inline)) inline void warmPhases (Groups<W>& groups, const
 {
     constexpr int count = Groups<W>::count;
     const int64_t to = P + 1 < count ? job.from[(P + 1) * W] : job.windowStart;
-    forEachSample (job, job.from[P * W], to, [&] (float x) { groups.template warmStep<P + 1> (x); });
+    forEachStretch (job, job.from[P * W], to,
+                    [&] (const float* x, int64_t n) { warmRun<W, P + 1> (groups, x, n); });
     if constexpr (P + 1 < count)
         warmPhases<W, P + 1> (groups, job);
 }

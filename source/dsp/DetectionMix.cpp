@@ -1,7 +1,10 @@
 #include "dsp/DetectionMix.h"
 
+#include "dsp/MachineFeatures.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -17,9 +20,42 @@ int firstNonZero (const float* x, int n) noexcept
 
 // The sum of the two channels times `scale`. Where one channel is all zeros
 // the sum is the other channel, so a scale of 1 gives it at its own level.
-void mixScaled (const float* left, const float* right, int from, int to, float scale, float* out) noexcept
+// W lanes at a time (eight on AVX2, four on the code every x86-64 runs), the
+// same arithmetic in each lane and in the tail: the same bits either way.
+template <int W> struct Vectors;
+template <> struct Vectors<4>
 {
-    for (int i = from; i < to; ++i)
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef int Ints __attribute__ ((vector_size (16)));
+};
+template <> struct Vectors<8>
+{
+    typedef float Floats __attribute__ ((vector_size (32)));
+    typedef int Ints __attribute__ ((vector_size (32)));
+};
+
+template <int W>
+__attribute__ ((always_inline)) inline void mixScaledOn (const float* left, const float* right, int from, int to,
+                                                         float scale, float* out) noexcept
+{
+    using Floats = typename Vectors<W>::Floats;
+    using Ints = typename Vectors<W>::Ints;
+    int i = from;
+    for (; i + W <= to; i += W)
+    {
+        Floats l, r;
+        std::memcpy (&l, left + i, sizeof (l));
+        std::memcpy (&r, right + i, sizeof (r));
+        const Floats d = scale * (l + r);
+        Ints bits;
+        std::memcpy (&bits, &d, sizeof (bits));
+        Ints magnitudeBits = bits & 0x7fffffff;
+        Floats magnitude;
+        std::memcpy (&magnitude, &magnitudeBits, sizeof (magnitude));
+        bits &= magnitude <= 3.0e38f; // all ones where finite, so a NaN or infinity becomes +0
+        std::memcpy (out + i, &bits, sizeof (bits));
+    }
+    for (; i < to; ++i)
     {
         float d = scale * (left[i] + right[i]);
         if (! (std::fabs (d) <= 3.0e38f))
@@ -27,7 +63,26 @@ void mixScaled (const float* left, const float* right, int from, int to, float s
         out[i] = d;
     }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__ ((target ("avx2"))) void mixScaledAvx2 (const float* left, const float* right, int from, int to,
+                                                       float scale, float* out) noexcept
+{
+    mixScaledOn<8> (left, right, from, to, scale, out);
+}
+#endif
+
 } // namespace
+
+void DetectionMix::mixScaled (const float* left, const float* right, int from, int to, float scale,
+                              float* out) const noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (machine::hasAvx2 && ! portableOnly)
+        return mixScaledAvx2 (left, right, from, to, scale, out);
+#endif
+    mixScaledOn<4> (left, right, from, to, scale, out);
+}
 
 void DetectionMix::mix (const float* left, const float* right, int n, float* out) noexcept
 {

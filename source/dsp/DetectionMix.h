@@ -22,6 +22,13 @@ public:
 
     bool hasCarried (int channel) const noexcept { return carried[channel != 0 ? 1 : 0]; }
 
+    // Mix with the code every x86-64 runs, whatever the machine offers, so
+    // tests can hold the faster code to it.
+    void usePortableCodeForTesting (bool portable) noexcept { portableOnly = portable; }
+
 private:
+    void mixScaled (const float* left, const float* right, int from, int to, float scale, float* out) const noexcept;
+
     bool carried[2] { false, false };
+    bool portableOnly = false;
 };

@@ -1,5 +1,7 @@
 #include "processor/TolvaneTriggerProcessor.h"
 
+#include "dsp/OutputMix.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -142,72 +144,6 @@ RawParameters TolvaneTriggerProcessor::rawParametersFrom (const std::array<float
 
 namespace
 {
-// The largest magnitude in x, as AudioBuffer::getMagnitude finds it; a NaN is
-// passed over. Eight samples at a time: on small blocks a call into the
-// framework for each channel cost more than the samples.
-float peakMagnitude (const float* x, int n) noexcept
-{
-    typedef float Floats4 __attribute__ ((vector_size (16)));
-    typedef int Ints4 __attribute__ ((vector_size (16)));
-    Floats4 most[2] {};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 2; ++k)
-        {
-            Ints4 bits;
-            std::memcpy (&bits, x + i + 4 * k, sizeof (bits));
-            bits &= 0x7fffffff; // the sign bit cleared: the magnitude
-            Floats4 magnitude;
-            std::memcpy (&magnitude, &bits, sizeof (magnitude));
-            most[k] = most[k] < magnitude ? magnitude : most[k];
-        }
-    float peak = 0.0f;
-    for (int k = 0; k < 4; ++k)
-        peak = std::max (peak, std::max (most[0][k], most[1][k]));
-    for (; i < n; ++i)
-    {
-        const float magnitude = std::fabs (x[i]);
-        peak = peak < magnitude ? magnitude : peak;
-    }
-    return peak;
-}
-
-// out[c] = (voice[c] + original[c] × gain) × trim for n samples, and the
-// largest magnitude written, as peakMagnitude would find it afterwards: one
-// pass instead of two.
-float mixWithPeak (float* out, const float* voice, const float* original, float gain, float trim, int n) noexcept
-{
-    typedef float Floats4 __attribute__ ((vector_size (16)));
-    typedef int Ints4 __attribute__ ((vector_size (16)));
-    Floats4 most[2] {};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 2; ++k)
-        {
-            Floats4 v, o;
-            std::memcpy (&v, voice + i + 4 * k, sizeof (v));
-            std::memcpy (&o, original + i + 4 * k, sizeof (o));
-            const Floats4 y = (v + o * gain) * trim;
-            std::memcpy (out + i + 4 * k, &y, sizeof (y));
-            Ints4 bits;
-            std::memcpy (&bits, &y, sizeof (bits));
-            bits &= 0x7fffffff;
-            Floats4 magnitude;
-            std::memcpy (&magnitude, &bits, sizeof (magnitude));
-            most[k] = most[k] < magnitude ? magnitude : most[k];
-        }
-    float peak = 0.0f;
-    for (int k = 0; k < 4; ++k)
-        peak = std::max (peak, std::max (most[0][k], most[1][k]));
-    for (; i < n; ++i)
-    {
-        out[i] = (voice[i] + original[i] * gain) * trim;
-        const float magnitude = std::fabs (out[i]);
-        peak = peak < magnitude ? magnitude : peak;
-    }
-    return peak;
-}
-
 // Whether any sample is other than zero (a -0 counts as zero). An LV2 host
 // feeds an unconnected sidechain zeros on every block, so this runs over
 // both its channels on every block until something arrives: eight samples
@@ -296,8 +232,8 @@ void TolvaneTriggerProcessor::processBypassed (juce::AudioBuffer<float>& buffer)
 
     float* const left = buffer.getWritePointer (0);
     float* const right = mainChannels > 1 ? buffer.getWritePointer (1) : nullptr;
-    publishOutputLevel (std::max (peakMagnitude (left, numSamples),
-                                  right != nullptr ? peakMagnitude (right, numSamples) : 0.0f));
+    publishOutputLevel (std::max (outputmix::peakMagnitude (left, numSamples),
+                                  right != nullptr ? outputmix::peakMagnitude (right, numSamples) : 0.0f));
 
     // The host delays every other track by the latency we report, so the
     // bypassed track keeps that delay too, or it would jump ahead in the mix.
@@ -338,13 +274,13 @@ float TolvaneTriggerProcessor::mixChunk (float* left, float* right, bool writeRi
             left[c] = detectionScratch[(size_t) c] * trim;
         if (writeRight)
             std::copy (left, left + n, right);
-        return peakMagnitude (left, n);
+        return outputmix::peakMagnitude (left, n);
     }
 
-    const float peakL = mixWithPeak (left, voiceL, delayedL, gain, trim, n);
+    const float peakL = outputmix::mixWithPeak (left, voiceL, delayedL, gain, trim, n);
     if (! writeRight)
         return peakL;
-    return std::max (peakL, mixWithPeak (right, voiceR, delayedR, gain, trim, n));
+    return std::max (peakL, outputmix::mixWithPeak (right, voiceR, delayedR, gain, trim, n));
 }
 
 void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "dsp/DetectionMix.h"
+#include "InstructionSetPaths.h"
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,4 +127,44 @@ TEST (DetectionMix, AMonoSourceAndValuesThatAreNotFinite)
         EXPECT_EQ (out[4], 0.0f);
         EXPECT_EQ (out[2], signal[2]);
     }
+}
+
+TEST (DetectionMix, EveryPathGivesTheSameBits)
+{
+    // Channels that join at odd places, in chunks of odd lengths around the
+    // vector widths, with NaN, infinities, values that overflow when summed,
+    // -0 and denormals among them: the AVX2 code against the portable code.
+    PathsNotRun notRun;
+    if (notRun.runsAvx2())
+    {
+        juce::Random r (5);
+        const int total = 3000;
+        std::vector<float> left ((size_t) total), right ((size_t) total);
+        for (int i = 0; i < total; ++i)
+        {
+            left[(size_t) i] = i < 37 ? 0.0f : 2.0f * r.nextFloat() - 1.0f;
+            right[(size_t) i] = i < 1201 ? (i % 2 == 0 ? 0.0f : -0.0f) : 2.0f * r.nextFloat() - 1.0f;
+        }
+        const float specials[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                   -std::numeric_limits<float>::infinity(), 3.0e38f, -3.4e38f, -0.0f, 1.0e-40f };
+        for (int k = 0; k < 40; ++k)
+            left[(size_t) (100 + 61 * k)] = specials[k % 7];
+        right[1500] = 3.4e38f;
+        left[1500] = 3.4e38f;
+
+        DetectionMix fast, portable;
+        portable.usePortableCodeForTesting (true);
+        std::vector<float> a ((size_t) total), b ((size_t) total);
+        int pos = 0;
+        for (int k = 0; pos < total; ++k)
+        {
+            const int n = std::min ((int) ((k * 7) % 45), total - pos);
+            fast.mix (left.data() + pos, right.data() + pos, n, a.data() + pos);
+            portable.mix (left.data() + pos, right.data() + pos, n, b.data() + pos);
+            pos += n;
+        }
+        EXPECT_TRUE (sameBits (a, b));
+        EXPECT_EQ (b[1500], 0.0f) << "an overflowing sum is not heard";
+    }
+    TOLVANE_NAME_PATHS_NOT_RUN (notRun);
 }
