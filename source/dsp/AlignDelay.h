@@ -48,6 +48,13 @@ public:
         writePos = (writePos + n) & (size - 1);
     }
 
+    // The chunk into the rings alone, when nothing is delayed.
+    void write (const float* inL, const float* inR, int n) noexcept
+    {
+        copyIn (inL, inR, writePos, n);
+        writePos = (writePos + n) & (size - 1);
+    }
+
 private:
     void copyIn (const float* inL, const float* inR, int at, int n) noexcept
     {

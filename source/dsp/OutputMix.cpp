@@ -50,9 +50,9 @@ struct Lanes
     }
 };
 
-template <int W>
-__attribute__ ((always_inline)) inline float mixOn (float* out, const float* voice, const float* original, float gain,
-                                                    float trim, int n) noexcept
+template <int W, bool silent>
+__attribute__ ((always_inline)) inline float mixLanes (float* out, const float* voice, const float* original, float gain,
+                                                       float trim, int n) noexcept
 {
     using L = Lanes<W>;
     typename L::Floats most[2] {};
@@ -60,8 +60,9 @@ __attribute__ ((always_inline)) inline float mixOn (float* out, const float* voi
     for (; i + 2 * W <= n; i += 2 * W)
         for (int k = 0; k < 2; ++k)
         {
-            typename L::Floats v, o;
-            std::memcpy (&v, voice + i + W * k, sizeof (v));
+            typename L::Floats v {}, o;
+            if (! silent)
+                std::memcpy (&v, voice + i + W * k, sizeof (v));
             std::memcpy (&o, original + i + W * k, sizeof (o));
             const typename L::Floats y = (v + o * gain) * trim;
             std::memcpy (out + i + W * k, &y, sizeof (y));
@@ -70,11 +71,19 @@ __attribute__ ((always_inline)) inline float mixOn (float* out, const float* voi
     float peak = L::largest (most);
     for (; i < n; ++i)
     {
-        out[i] = (voice[i] + original[i] * gain) * trim;
+        out[i] = ((silent ? 0.0f : voice[i]) + original[i] * gain) * trim;
         const float magnitude = std::fabs (out[i]);
         peak = peak < magnitude ? magnitude : peak;
     }
     return peak;
+}
+
+template <int W>
+__attribute__ ((always_inline)) inline float mixOn (float* out, const float* voice, const float* original, float gain,
+                                                    float trim, int n) noexcept
+{
+    return voice == nullptr ? mixLanes<W, true> (out, voice, original, gain, trim, n)
+                            : mixLanes<W, false> (out, voice, original, gain, trim, n);
 }
 
 template <int W>

@@ -6,7 +6,8 @@ namespace outputmix
 {
 // out[i] = (voice[i] + original[i] × gain) × trim for n samples; returns the
 // largest magnitude written, as peakMagnitude would find it afterwards: one
-// pass instead of two. out may be original.
+// pass instead of two. out may be original. A null voice is all +0 (the
+// same bits as adding a silent voice, without reading one).
 float mixWithPeak (float* out, const float* voice, const float* original, float gain, float trim, int n) noexcept;
 
 // The largest magnitude in x, as AudioBuffer::getMagnitude finds it; a NaN is

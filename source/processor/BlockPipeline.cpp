@@ -253,20 +253,44 @@ void TolvaneTriggerProcessor::renderVoicesUpTo (int c) noexcept
 {
     // Voices are rendered a stretch at a time; a voice that starts at sample c
     // must find every sample before c rendered without it, and c with it.
-    voices.renderAdding (voiceScratchL.data() + voicesRenderedTo, voiceScratchR.data() + voicesRenderedTo,
-                         c - voicesRenderedTo);
+    // Most chunks of most tracks have no voice sounding: the chunk's scratch
+    // is cleared only once one does, and the mix adds zeros without reading
+    // it until then.
+    if (c > voicesRenderedTo && voices.activeVoices() > 0)
+    {
+        if (! voicesInChunk)
+        {
+            std::fill (voiceScratchL.begin(), voiceScratchL.end(), 0.0f);
+            std::fill (voiceScratchR.begin(), voiceScratchR.end(), 0.0f);
+            voicesInChunk = true;
+        }
+        voices.renderAdding (voiceScratchL.data() + voicesRenderedTo, voiceScratchR.data() + voicesRenderedTo,
+                             c - voicesRenderedTo);
+    }
     voicesRenderedTo = c;
 }
 
 float TolvaneTriggerProcessor::mixChunk (float* left, float* right, bool writeRight, int n) noexcept
 {
     const BlockSnapshot& s = snapshot;
-    float* const delayedL = alignScratchL.data();
-    float* const delayedR = alignScratchR.data();
-    alignRings.processChunk (left, right, n, s.alignDelay, delayedL, delayedR);
+    // Without a delay the original is the chunk itself, which the mix reads
+    // sample by sample before writing it: the ring still takes the chunk, so
+    // turning Align on finds the recent past there.
+    const float* delayedL = left;
+    const float* delayedR = right;
+    if (s.alignDelay > 0)
+    {
+        alignRings.processChunk (left, right, n, s.alignDelay, alignScratchL.data(), alignScratchR.data());
+        delayedL = alignScratchL.data();
+        delayedR = alignScratchR.data();
+    }
+    else
+    {
+        alignRings.write (left, right, n);
+    }
 
-    const float* const voiceL = voiceScratchL.data();
-    const float* const voiceR = voiceScratchR.data();
+    const float* const voiceL = voicesInChunk ? voiceScratchL.data() : nullptr;
+    const float* const voiceR = voicesInChunk ? voiceScratchR.data() : nullptr;
     const float gain = s.originalGain, trim = s.trimGain;
     if (s.listen)
     {
@@ -409,8 +433,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
         DetectionFrontEnd::run (detectionFilter, detector, detectorSettings.barDecay, detectionScratch.data(), chunk,
                                 ahead);
         bandAnalyser.append (detectionScratch.data(), chunk);
-        std::fill (voiceScratchL.begin(), voiceScratchL.begin() + chunk, 0.0f);
-        std::fill (voiceScratchR.begin(), voiceScratchR.begin() + chunk, 0.0f);
+        voicesInChunk = false;
         voicesRenderedTo = 0;
 
         // Local copies of what changes on every sample, so the compiler keeps

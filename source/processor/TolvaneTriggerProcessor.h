@@ -249,6 +249,7 @@ private:
     alignas (64) std::array<float, (size_t) detectionChunk> voiceScratchL {}, voiceScratchR {};
     alignas (64) std::array<float, (size_t) detectionChunk> alignScratchL {}, alignScratchR {};
     int voicesRenderedTo = 0;
+    bool voicesInChunk = false; // the voice scratch holds this chunk's voices
 
     // Bleed rejection (audio thread).
     BandAnalyser bandAnalyser;

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -16,7 +17,8 @@ TEST (OutputMix, EveryPathWritesTheSameBitsAndFindsTheSamePeak)
     // every length from 0 to past two vectors of the widest path and a whole
     // chunk, gains that round: the AVX2 code against the portable code, and
     // both peaks against the largest magnitude taken one sample at a time
-    // with NaN passed over.
+    // with NaN passed over; no voice at all against a silent one; the output
+    // written over the original it reads.
     PathsNotRun notRun;
     if (notRun.runsAvx2())
     {
@@ -52,6 +54,26 @@ TEST (OutputMix, EveryPathWritesTheSameBitsAndFindsTheSamePeak)
                 EXPECT_EQ (outputmix::peakMagnitude (b.data(), n), expected);
                 EXPECT_EQ (outputmix::peakMagnitudePortableForTesting (b.data(), n), expected);
                 EXPECT_EQ (a[(size_t) n == a.size() ? 0 : (size_t) n], n == most ? a[0] : 5.0f) << "nothing past n written";
+
+                // No voice: the bits of a silent one, on both paths.
+                const std::vector<float> silence ((size_t) most, 0.0f);
+                std::vector<float> c ((size_t) most, 5.0f), d ((size_t) most, 5.0f), e ((size_t) most, 5.0f);
+                const float peakC = outputmix::mixWithPeak (c.data(), nullptr, original.data(), gain, trim, n);
+                const float peakD = outputmix::mixWithPeakPortableForTesting (d.data(), nullptr, original.data(), gain,
+                                                                             trim, n);
+                const float peakE = outputmix::mixWithPeakPortableForTesting (e.data(), silence.data(), original.data(),
+                                                                             gain, trim, n);
+                EXPECT_EQ (std::memcmp (c.data(), e.data(), c.size() * sizeof (float)), 0);
+                EXPECT_EQ (std::memcmp (d.data(), e.data(), d.size() * sizeof (float)), 0);
+                EXPECT_EQ (peakC, peakE);
+                EXPECT_EQ (peakD, peakE);
+
+                // In place, as the mix runs without Align.
+                std::vector<float> inPlace = original, apart ((size_t) most, 5.0f);
+                std::copy (original.begin() + n, original.end(), apart.begin() + n);
+                outputmix::mixWithPeak (inPlace.data(), voice.data(), inPlace.data(), gain, trim, n);
+                outputmix::mixWithPeak (apart.data(), voice.data(), original.data(), gain, trim, n);
+                EXPECT_EQ (std::memcmp (inPlace.data(), apart.data(), inPlace.size() * sizeof (float)), 0);
             }
     }
     TOLVANE_NAME_PATHS_NOT_RUN (notRun);
