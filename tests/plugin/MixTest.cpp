@@ -194,6 +194,23 @@ TEST (Mix, LatencyAndAlignDelay)
     h.proc->removeListener (&counter);
 }
 
+TEST (Mix, AlignTurnedOnFindsTheRecentPastInItsRing)
+{
+    // Without Align the original is not delayed, but it still goes into the
+    // delay's ring: turned on, Align plays what came just before, not a gap
+    // of silence. A click 12 samples before the end of a block without Align
+    // comes out again 96 samples later, in the next block, with it.
+    ProcessorHarness h;
+    h.proc->prepareToPlay (48000.0, 512);
+    const auto first = h.run (clickTrain (2, 512, { 500 }, 0.9f), { 512 });
+    EXPECT_EQ (first.getSample (0, 500), 0.9f);
+    h.set (ParamIds::align, 1.0f);
+    const auto second = h.run (silence (2, 512), { 512 });
+    EXPECT_EQ (second.getSample (0, 500 + 96 - 512), 0.9f);
+    EXPECT_EQ (second.getSample (1, 500 + 96 - 512), 0.9f);
+    EXPECT_EQ (second.getSample (0, 0), 0.0f);
+}
+
 TEST (Mix, RetiredSampleOutlivesEveryVoiceThatPlaysIt)
 {
     // A one-second sample tuned down an octave plays for two seconds; clearing
