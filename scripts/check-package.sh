@@ -67,7 +67,14 @@ lilv_host="$build/tests/tolvane_lilv_host_tests"
 check env TOLVANE_LV2_BUNDLE="$unpacked/usr/lib/lv2/Tolvane Trigger.lv2" "$lilv_host" --gtest_brief=1
 
 if [ "$(id -u)" -eq 0 ]; then
-    if dpkg-query -W -f='${Status}' tolvane-trigger 2>/dev/null | grep -q "install ok installed"; then
+    # The install is the machine's, not this check's: a second test command
+    # on the same machine waits here until the first one has installed and
+    # removed the package, instead of finding it in place.
+    exec 9>/var/lock/tolvane-package-check.lock
+    if ! flock -w 1800 9; then
+        echo "FAILED: another package check kept the machine's install for 30 minutes"
+        fail=1
+    elif dpkg-query -W -f='${Status}' tolvane-trigger 2>/dev/null | grep -q "install ok installed"; then
         echo "FAILED: tolvane-trigger is already installed here; not replacing it"
         fail=1
     else
