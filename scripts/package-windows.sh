@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # scripts/package-windows.sh [BUILD_DIR] [extra cmake arguments...]
 # Builds the Windows x64 VST3 and tolvane-render.exe on this Debian machine
-# with MinGW-w64, then the installer and the zip:
+# with MinGW-w64, then the installer and the zip, which carry the factory
+# presets and the starter kit too:
 #   out/windows/tolvane-trigger-<version>-win64-setup.exe
 #   out/windows/tolvane-trigger-<version>-win64.zip
 # Installs the Debian packages it needs, cross-builds the codec libraries once
 # (cached in BUILD_DIR/codecs), and rebuilds only what changed on a second run.
 # TOLVANE_WINDOWS_TESTS=ON also builds the engine's test suites for Windows.
+# TOLVANE_LINUX_BUILD names the Linux build folder whose preset generator
+# writes the presets and the kit (default build/; made if missing).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${1:-$root/build-windows}"
@@ -17,24 +20,12 @@ dir="$(cd "$dir" && pwd)"
 step() { echo "package-windows: $*"; }
 fail() { echo "package-windows: $1 failed" >&2; exit 1; }
 
-packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          libz-mingw-w64-dev nsis zip dpkg-dev cmake ninja-build pkg-config juce-modules-source libgtest-dev)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    step "installing ${missing[*]}"
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq || fail "apt-get update"
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null \
-        || fail "installing ${missing[*]}"
-fi
-# The fonts compiled into the plug-in (npm ci), as for the Linux build.
-if [ ! -f "$root/node_modules/@expo-google-fonts/vt323/400Regular/VT323_400Regular.ttf" ]; then
-    bash "$root/scripts/setup.sh" || fail "fetching the fonts (scripts/setup.sh)"
-fi
+# The Debian packages it needs (and, with the suites, Wine to run them while
+# building), said and installed by the set-up script, which also fetches the
+# fonts compiled into the plug-in.
+packages=windows
+[ "${TOLVANE_WINDOWS_TESTS:-OFF}" = ON ] && packages=windows-test
+bash "$root/scripts/setup.sh" "$packages" || fail "installing what the Windows build needs (scripts/setup.sh $packages)"
 
 step "codec libraries"
 bash "$root/scripts/windows/cross-codecs.sh" "$dir/codecs" || fail "cross-building the codec libraries"
@@ -62,4 +53,14 @@ target_args=()
 for t in "${targets[@]}"; do target_args+=(--target "$t"); done
 cmake --build "$dir" -j "$(nproc)" "${target_args[@]}" || fail "building ${targets[*]}"
 
-bash "$root/scripts/windows/make-installer.sh" "$dir" || fail "making the installer and the zip"
+# The presets and the kit are written by the Linux build's generator, so the
+# kit is the same, to the byte, as the Linux one (MinGW's runtime rounds sin
+# and exp differently) and packaging runs no Windows program.
+linux="${TOLVANE_LINUX_BUILD:-$root/build}"
+linux_config=()
+[ -f "$linux/CMakeCache.txt" ] || linux_config=(-DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF)
+step "building the presets' generator in the Linux build $linux"
+TOLVANE_TARGETS=tolvane-make-presets bash "$root/scripts/build.sh" "$linux" "${linux_config[@]}" \
+    || fail "building tolvane-make-presets in $linux"
+bash "$root/scripts/windows/make-installer.sh" "$dir" "$linux/tools/tolvane-make-presets" \
+    || fail "making the installer and the zip"

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# scripts/setup.sh [run|package|test]
+# scripts/setup.sh [run|package|test|windows|windows-test]
 # Installs the Debian 12 packages one command needs, only those missing, says
 # which and why before asking for sudo, and fetches the fonts.
-#   run      build the plug-in, the renderer and the demo (the run command)
-#   package  that, and what the Debian package is made with
-#   test     all of it, and the test tools (the test command; the default)
+#   run           build the plug-in, the renderer and the demo (the run command)
+#   package       that, and what the Debian package is made with
+#   test          all of it, and the test tools (the test command; the default)
+#   windows       the run command's, and what the Windows installer is
+#                 cross-built with (scripts/package-windows.sh)
+#   windows-test  that, and Wine to check the Windows build (scripts/test-windows.sh)
 set -euo pipefail
 
 what="${1:-test}"
 case "$what" in
-    run | package | test) ;;
-    *) echo "usage: scripts/setup.sh [run|package|test]" >&2; exit 2 ;;
+    run | package | test | windows | windows-test) ;;
+    *) echo "usage: scripts/setup.sh [run|package|test|windows|windows-test]" >&2; exit 2 ;;
 esac
 
 # One line per group: what it is for, then its packages. A new need is a new
@@ -44,6 +47,20 @@ if [ "$what" = test ]; then
     need "instruction counts" valgrind
     need "an LV2 host of its own for the tests" liblilv-dev lilv-utils libsndfile1-dev
     need "the first-steps guide checked in a real DAW (Ardour, headless)" ardour
+fi
+
+# The Windows build is cross-compiled here; the Linux build's preset
+# generator (the groups above) writes the installer's presets and kit.
+if [ "$what" = windows ] || [ "$what" = windows-test ]; then
+    need "cross-compiling the Windows plug-in and renderer (MinGW-w64 with POSIX threads)" \
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+    need "fetching Debian's sources of the codecs cross-built for Windows" dpkg-dev
+    need "the Windows installer and the zip" nsis zip
+fi
+if [ "$what" = windows-test ]; then
+    need "the engine's suites built for Windows (googletest's sources)" libgtest-dev
+    need "running the Windows build and its installer (Wine, 64-bit)" wine wine64
+    need "the checks' comparisons of audio, states and pictures" python3
 fi
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

@@ -10,27 +10,17 @@ linux="${1:-$root/build}"
 win="$root/build-windows"
 started=$SECONDS
 
-# Wine and a virtual X display run what was built (the build itself needs
-# neither; scripts/package-windows.sh installs its own packages).
-missing=()
-for p in wine wine64 xvfb xauth python3; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "test-windows: installing ${missing[*]}"
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
-
-TOLVANE_WINDOWS_TESTS=ON bash "$root/scripts/package-windows.sh" "$win" -DTOLVANE_WERROR=ON
+# The set-up (scripts/setup.sh windows-test: the cross compilers, NSIS and
+# Wine, each said with its reason) runs inside.
+TOLVANE_WINDOWS_TESTS=ON TOLVANE_LINUX_BUILD="$linux" bash "$root/scripts/package-windows.sh" "$win" -DTOLVANE_WERROR=ON
 echo "test-windows: built in $((SECONDS - started)) s"
 
 # What the comparisons need of the Linux build (the test command has built it all).
 need=()
 for t in tolvane-render tolvane-make-demo; do [ -x "$linux/tools/$t" ] || need+=("$t"); done
 for t in tolvane-png-pixels tolvane-state-trip; do [ -x "$linux/tests/$t" ] || need+=("$t"); done
+# The presets and the kit of the build tree, which the installed ones are checked against.
+[ -f "$linux/presets/made.stamp" ] || need+=(tolvane_factory_presets)
 if [ ${#need[@]} -gt 0 ]; then
     TOLVANE_TARGETS="${need[*]} TolvaneTrigger_VST3" bash "$root/scripts/build.sh" "$linux"
 fi

@@ -254,19 +254,88 @@ screenshots() {
 check "the renderer's screenshots of the window" screenshots
 
 # --- the installer ----------------------------------------------------------------
+# A silent install into a prefix of its own, the installed renderer through
+# the installed presets and kit, an upgrade to a later version, the uninstall.
+# What is the user's (their presets, an export, the hover-tip language file,
+# a preset of theirs among the factory ones) is there before and must stay.
+installed_presets='C:\ProgramData\VST3 Presets\Tolvane\Tolvane Trigger'
+tree_of() { (cd "$1/drive_c" && find . -path ./users -prune -o -print | sort); }
+uninstall_entries() {
+    "$@" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r' \
+        | grep -c 'DisplayName.*REG_SZ.*Tolvane Trigger$'
+}
+installed_version() {
+    "$@" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneTrigger' /v DisplayVersion 2>/dev/null \
+        | tr -d '\r' | sed -n 's/.*DisplayVersion *REG_SZ *//p'
+}
+# Each preset the Linux build wrote, through the installed renderer and its
+# installed copy: the same notes on the demo as the Linux renderer with the
+# build's copy. A "+ samples" preset loads its six slots from the installed
+# kit (a slot that does not load stops the renderer), Reinforce adds the kit
+# to the track, and the sum sounds as on Linux.
+installed_presets_play() {
+    local bad=0 f name i=0
+    for f in "$linux/presets/vst3/"*.vstpreset; do
+        name="$(basename "$f" .vstpreset)"
+        i=$((i + 1))
+        local l="$work/preset-$i-linux" w="$work/preset-$i-windows"
+        mkdir -p "$l" "$w"
+        "$linux_render" --plugin "$linux_bundle" --in "$work/demo.wav" --out "$l/out.wav" --events "$l/events.txt" \
+            --preset "$f" > "$l/log.txt" 2>&1 || { echo "$name: the Linux render failed"; cat "$l/log.txt"; bad=1; continue; }
+        "$@" 'C:\Program Files\Tolvane Trigger\tolvane-render.exe' --in "$(z "$work/demo.wav")" --out "$(z "$w/out.wav")" \
+            --events "$(z "$w/events.txt")" --preset "$installed_presets\\$name.vstpreset" > "$w/log.txt" 2>&1 \
+            || { echo "$name: the installed renderer failed with the installed preset"; cat "$w/log.txt"; bad=1; continue; }
+        local result
+        if cmp -s "$l/events.txt" "$w/events.txt"; then
+            result="the Linux build's $(wc -l < "$l/events.txt") MIDI events"
+        else
+            result="MIDI that differs from Linux's"
+            diff "$l/events.txt" "$w/events.txt" | head -n 10
+            bad=1
+        fi
+        if [[ "$name" == *" + samples" ]]; then
+            local slots added audio
+            slots=$(tr -d '\r' < "$w/log.txt" | grep -c '^slot [1-6]: .*-v[1-3]-rr[12]\.wav, velocities')
+            [ "$slots" -eq 6 ] || { echo "$name: $slots of the 6 kit slots loaded:"; cat "$w/log.txt"; bad=1; }
+            added=$(python3 "$root/scripts/windows/sound_added.py" "$work/demo.wav" "$w/out.wav" -40) \
+                || { echo "$name: Reinforce added next to nothing to the track"; bad=1; }
+            audio=$(python3 "$root/scripts/windows/compare_audio.py" "$l/out.wav" "$w/out.wav" "$audio_tolerance") || bad=1
+            result+="; $slots kit slots loaded, $added; audio against Linux: $audio"
+        fi
+        echo "$name: $result"
+    done
+    return $bad
+}
 installer() {
     local p="$win/wine-install" bad=0
-    rm -rf "$p"
-    local run=("$root/scripts/windows/wine-run.sh" "$p")
+    rm -rf "$p" "$p-home"
+    mkdir -p "$p-home"
+    # A home of its own, so that Wine links no folder of the machine's user
+    # into the prefix's profile.
+    local run=(env HOME="$p-home" "$root/scripts/windows/wine-run.sh" "$p")
     "${run[@]}" cmd /c exit 0 >/dev/null 2>&1
     WINEPREFIX="$p" wineserver -w
-    local before
-    before=$(cd "$p/drive_c" && find . -path ./users -prune -o -print | sort)
+    local c="$p/drive_c" profile
+    profile="$c/users/$(ls "$c/users" | grep -vx Public | head -n 1)"
+    local mine=("$profile/Documents/VST3 Presets/Tolvane/Tolvane Trigger/Mi caja.vstpreset"
+                "$profile/Documents/Tolvane Trigger/Snare 1.mid"
+                "$profile/AppData/Roaming/tolvane/suite-settings.txt"
+                "$c/ProgramData/VST3 Presets/Tolvane/Tolvane Trigger/Mi bombo.vstpreset")
+    local f
+    for f in "${mine[@]}"; do
+        mkdir -p "$(dirname "$f")"
+        echo "the user's own: $(basename "$f")" > "$f"
+    done
+    local before theirs user_presets
+    before=$(tree_of "$p")
+    theirs=$(sha1sum "${mine[@]}")
+    user_presets=$(cd "$profile/Documents/VST3 Presets" && find . | sort)
 
     "${run[@]}" "$(z "$setup")" /S || { echo "the silent install failed"; bad=1; }
     WINEPREFIX="$p" wineserver -w
-    local common="$p/drive_c/Program Files/Common Files/VST3/Tolvane Trigger.vst3"
-    local program="$p/drive_c/Program Files/Tolvane Trigger"
+    local common="$c/Program Files/Common Files/VST3/Tolvane Trigger.vst3"
+    local program="$c/Program Files/Tolvane Trigger"
+    local presets="$c/ProgramData/VST3 Presets/Tolvane/Tolvane Trigger" kit="$c/ProgramData/Tolvane/Trigger/kit"
     for f in "$common/Contents/x86_64-win/Tolvane Trigger.vst3" "$program/tolvane-render.exe" "$program/uninstall.exe"; do
         [ -f "$f" ] || { echo "not installed: $f"; bad=1; }
     done
@@ -274,8 +343,22 @@ installer() {
     (cd "$win_bundle" && find . -type f | sort) > "$work/bundle-built.txt"
     (cd "$common" && find . -type f | sort) > "$work/bundle-installed.txt"
     diff "$work/bundle-built.txt" "$work/bundle-installed.txt" || { echo "the installed bundle's files differ"; bad=1; }
+    # Every preset the Linux build writes and every file of its kit, the kit
+    # to the byte (one generator writes both).
+    diff <( (cd "$linux/presets/vst3" && ls; echo "Mi bombo.vstpreset") | LC_ALL=C sort) <(cd "$presets" && ls | LC_ALL=C sort) \
+        || { echo "the installed presets (right) are not the Linux build's and the user's (left)"; bad=1; }
+    diff <(cd "$linux/kit" && ls) <(cd "$kit" && ls) || { echo "the installed kit's files (right) are not the Linux build's"; bad=1; }
+    for f in "$linux/kit/"*.wav; do
+        cmp -s "$f" "$kit/$(basename "$f")" || { echo "the installed $(basename "$f") is not the Linux build's"; bad=1; }
+    done
+    echo "installed: $(ls "$presets" | grep -cvx 'Mi bombo.vstpreset') presets ($(cat "$presets"/*.vstpreset | wc -c) bytes)," \
+         "$(ls "$kit" | wc -l) kit files ($(cat "$kit"/* | wc -c) bytes), the bundle ($(du -sb "$common" | cut -f1) bytes)," \
+         "the renderer ($(stat -c %s "$program/tolvane-render.exe") bytes)"
+    diff <(echo "$user_presets") <(cd "$profile/Documents/VST3 Presets" && find . | sort) \
+        || { echo "the install wrote into the user's own presets folder"; bad=1; }
     "${run[@]}" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneTrigger' /v UninstallString 2>/dev/null \
         | grep -q 'uninstall.exe' || { echo "no uninstaller registered"; bad=1; }
+    [ "$(installed_version "${run[@]}")" = "$version" ] || { echo "Apps does not show version $version"; bad=1; }
 
     # The installed renderer, given no --plugin, finds the installed bundle.
     "${run[@]}" 'C:\Program Files\Tolvane Trigger\tolvane-render.exe' --in "$(z "$work/demo.wav")" \
@@ -283,13 +366,31 @@ installer() {
         || { echo "the installed renderer failed:"; cat "$work/installed.log"; bad=1; }
     cmp -s "$work/installed-events.txt" "$work/render-1-windows/events.txt" \
         || { echo "the installed plug-in's hits differ from the built one's"; bad=1; }
+    installed_presets_play "${run[@]}" || bad=1
+    local installed
+    installed=$(tree_of "$p")
+
+    # A later version over this one: one copy of everything, one entry in Apps.
+    # Its installer is made from the same build, with the version alone changed.
+    local next
+    next=$(awk -F. '{ printf "%d.%d.0", $1, $2 + 1 }' <<<"$version")
+    bash "$root/scripts/windows/make-installer.sh" "$win" "$linux/tools/tolvane-make-presets" "$next" "$work/upgrade" \
+        > "$work/upgrade.log" 2>&1 || { echo "making the installer of $next failed"; cat "$work/upgrade.log"; return 1; }
+    "${run[@]}" "$(z "$work/upgrade/tolvane-trigger-$next-win64-setup.exe")" /S || { echo "the silent upgrade to $next failed"; bad=1; }
+    WINEPREFIX="$p" wineserver -w
+    diff <(echo "$installed") <(tree_of "$p") || { echo "after the upgrade to $next the files differ from one install's (above)"; bad=1; }
+    local entries
+    entries=$(uninstall_entries "${run[@]}")
+    [ "$entries" = 1 ] || { echo "after the upgrade Apps lists Tolvane Trigger $entries times"; bad=1; }
+    [ "$(installed_version "${run[@]}")" = "$next" ] || { echo "after the upgrade Apps does not show version $next"; bad=1; }
+    diff <(echo "$theirs") <(sha1sum "${mine[@]}" 2>&1) || { echo "the upgrade changed the user's files"; bad=1; }
+    echo "upgraded $version to $next: the same $(echo "$installed" | wc -l) files and folders, $entries entry in Apps, version $next"
 
     "${run[@]}" 'C:\Program Files\Tolvane Trigger\uninstall.exe' /S || { echo "the silent uninstall failed"; bad=1; }
     # The uninstaller runs from a copy of itself: wait for every process of the prefix.
     WINEPREFIX="$p" wineserver -w
-    local after
-    after=$(cd "$p/drive_c" && find . -path ./users -prune -o -print | sort)
-    diff <(echo "$before") <(echo "$after") || { echo "the uninstall left the files above"; bad=1; }
+    diff <(echo "$before") <(tree_of "$p") || { echo "the uninstall left (>) or took (<) the files above"; bad=1; }
+    diff <(echo "$theirs") <(sha1sum "${mine[@]}" 2>&1) || { echo "the uninstall changed the user's files"; bad=1; }
     if "${run[@]}" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvaneTrigger' >/dev/null 2>&1; then
         echo "the uninstaller's registry key is still there"
         bad=1
@@ -297,7 +398,7 @@ installer() {
     WINEPREFIX="$p" wineserver -k 2>/dev/null || true
     return $bad
 }
-check "silent install, the installed renderer, uninstall" installer
+check "install, the installed presets and kit, upgrade, uninstall" installer
 
 WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
 if [ ${#failed[@]} -gt 0 ]; then
