@@ -57,6 +57,8 @@ cmake --build "$dir" -j "$(nproc)" "${target_args[@]}" || fail "building ${targe
 # kit is the same, to the byte, as the Linux one (MinGW's runtime rounds sin
 # and exp differently) and packaging runs no Windows program.
 linux="${TOLVANE_LINUX_BUILD:-$root/build}"
+mkdir -p "$linux"
+linux="$(cd "$linux" && pwd)"
 linux_config=()
 [ -f "$linux/CMakeCache.txt" ] || linux_config=(-DTOLVANE_BUILD_TESTS=OFF -DTOLVANE_BUILD_BENCH=OFF)
 step "building the presets' generator in the Linux build $linux"

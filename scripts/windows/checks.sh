@@ -315,8 +315,8 @@ installer() {
     local run=(env HOME="$p-home" "$root/scripts/windows/wine-run.sh" "$p")
     "${run[@]}" cmd /c exit 0 >/dev/null 2>&1
     WINEPREFIX="$p" wineserver -w
-    local c="$p/drive_c" profile
-    profile="$c/users/$(ls "$c/users" | grep -vx Public | head -n 1)"
+    local c="$p/drive_c" profile="" d
+    for d in "$c/users"/*; do [ "$(basename "$d")" = Public ] || profile="$d"; done
     local mine=("$profile/Documents/VST3 Presets/Tolvane/Tolvane Trigger/Mi caja.vstpreset"
                 "$profile/Documents/Tolvane Trigger/Snare 1.mid"
                 "$profile/AppData/Roaming/tolvane/suite-settings.txt"
@@ -351,8 +351,10 @@ installer() {
     for f in "$linux/kit/"*.wav; do
         cmp -s "$f" "$kit/$(basename "$f")" || { echo "the installed $(basename "$f") is not the Linux build's"; bad=1; }
     done
-    echo "installed: $(ls "$presets" | grep -cvx 'Mi bombo.vstpreset') presets ($(cat "$presets"/*.vstpreset | wc -c) bytes)," \
-         "$(ls "$kit" | wc -l) kit files ($(cat "$kit"/* | wc -c) bytes), the bundle ($(du -sb "$common" | cut -f1) bytes)," \
+    local factory=()
+    for f in "$linux/presets/vst3/"*.vstpreset; do factory+=("$presets/$(basename "$f")"); done
+    echo "installed: ${#factory[@]} presets ($(cat "${factory[@]}" | wc -c) bytes)," \
+         "$(find "$kit" -type f | wc -l) kit files ($(cat "$kit"/* | wc -c) bytes), the bundle ($(du -sb "$common" | cut -f1) bytes)," \
          "the renderer ($(stat -c %s "$program/tolvane-render.exe") bytes)"
     diff <(echo "$user_presets") <(cd "$profile/Documents/VST3 Presets" && find . | sort) \
         || { echo "the install wrote into the user's own presets folder"; bad=1; }
@@ -376,15 +378,20 @@ installer() {
     next=$(awk -F. '{ printf "%d.%d.0", $1, $2 + 1 }' <<<"$version")
     bash "$root/scripts/windows/make-installer.sh" "$win" "$linux/tools/tolvane-make-presets" "$next" "$work/upgrade" \
         > "$work/upgrade.log" 2>&1 || { echo "making the installer of $next failed"; cat "$work/upgrade.log"; return 1; }
-    "${run[@]}" "$(z "$work/upgrade/tolvane-trigger-$next-win64-setup.exe")" /S || { echo "the silent upgrade to $next failed"; bad=1; }
+    local upgraded=0
+    "${run[@]}" "$(z "$work/upgrade/tolvane-trigger-$next-win64-setup.exe")" /S || { echo "the silent upgrade to $next failed"; upgraded=1; }
     WINEPREFIX="$p" wineserver -w
-    diff <(echo "$installed") <(tree_of "$p") || { echo "after the upgrade to $next the files differ from one install's (above)"; bad=1; }
+    diff <(echo "$installed") <(tree_of "$p") || { echo "after the upgrade to $next the files differ from one install's (above)"; upgraded=1; }
     local entries
     entries=$(uninstall_entries "${run[@]}")
-    [ "$entries" = 1 ] || { echo "after the upgrade Apps lists Tolvane Trigger $entries times"; bad=1; }
-    [ "$(installed_version "${run[@]}")" = "$next" ] || { echo "after the upgrade Apps does not show version $next"; bad=1; }
-    diff <(echo "$theirs") <(sha1sum "${mine[@]}" 2>&1) || { echo "the upgrade changed the user's files"; bad=1; }
-    echo "upgraded $version to $next: the same $(echo "$installed" | wc -l) files and folders, $entries entry in Apps, version $next"
+    [ "$entries" = 1 ] || { echo "after the upgrade Apps lists Tolvane Trigger $entries times"; upgraded=1; }
+    [ "$(installed_version "${run[@]}")" = "$next" ] || { echo "after the upgrade Apps does not show version $next"; upgraded=1; }
+    diff <(echo "$theirs") <(sha1sum "${mine[@]}" 2>&1) || { echo "the upgrade changed the user's files"; upgraded=1; }
+    if [ $upgraded -eq 0 ]; then
+        echo "upgraded $version to $next: the same $(echo "$installed" | wc -l) files and folders, one entry in Apps, version $next"
+    else
+        bad=1
+    fi
 
     "${run[@]}" 'C:\Program Files\Tolvane Trigger\uninstall.exe' /S || { echo "the silent uninstall failed"; bad=1; }
     # The uninstaller runs from a copy of itself: wait for every process of the prefix.

@@ -46,7 +46,7 @@ To install by hand instead:
   - copy the folder "Tolvane Trigger.vst3" into C:\\Program Files\\Common Files\\VST3
     (where every Windows VST3 host looks for plug-ins);
   - copy the files in "presets" into C:\\ProgramData\\$presets_folder
-    (the factory presets, listed by the hosts' preset browsers);
+    (the factory presets, where the preset browsers of VST3 hosts find them);
   - copy the files in "kit" into $kit_folder
     (the starter kit, which the "+ samples" presets play from that folder);
   - tolvane-render.exe, the command-line renderer, may go anywhere.
