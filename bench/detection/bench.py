@@ -16,6 +16,7 @@ import concurrent.futures, hashlib, json, math, os, re, shutil, subprocess, sys,
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, HERE)
 import score as scoring  # noqa: E402
 import tracks as corpus  # noqa: E402

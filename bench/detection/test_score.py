@@ -6,6 +6,7 @@ and 25 samples, and the notes below carry a constant delay of 10 samples.
 """
 import os, sys, tempfile, unittest
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import score  # noqa: E402
 
