@@ -193,19 +193,28 @@ def faults_total(r):
     return sum(r["midiFaults"].values())
 
 
+def against(r, base):
+    if base is None or base is r:
+        return ""
+    d = r["F25"] - base["F25"]
+    return f"{d:+.2f}" if abs(d) >= 0.005 else "="
+
+
 def table(results, specs, title):
     by_name = {s["name"]: s for s in specs}
     lines = [f"### {title}", "",
-             "| track | drum | kit | rate, channels | configuration | F2 | F25 | P25 | R25 | bleed notes | median ms | p95 ms | velocity rank | MIDI faults |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+             "| track | drum | kit | rate, channels | configuration | F2 | F25 | F25 against the defaults | P25 | R25 | bleed notes | median ms | p95 ms | velocity rank | MIDI faults |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+    base = {r["track"]: r for r in results if r["config"] == "defaults" and "error" not in r}
     for r in results:
         s = by_name[r["track"]]
         if "error" in r:
             lines.append(f'| {r["track"]} | {s["drum"]} | {corpus.KIT_TAGS[s["kit"]]} | {s["rate"]} {"st" if s["channels"] == 2 else "mono"}'
-                         f' | {r["config"]} | failed: {r["reason"]} |||||||||')
+                         f' | {r["config"]} | failed: {r["reason"]} ||||||||||')
             continue
         lines.append(f'| {r["track"]} | {s["drum"]} | {corpus.KIT_TAGS[s["kit"]]} | {s["rate"]} {"st" if s["channels"] == 2 else "mono"}'
-                     f' | {r["config"]} | {fmt(r["F2"])} | **{fmt(r["F25"])}** | {fmt(r["P25"])} | {fmt(r["R25"])}'
+                     f' | {r["config"]} | {fmt(r["F2"])} | **{fmt(r["F25"])}** | {against(r, base.get(r["track"]))}'
+                     f' | {fmt(r["P25"])} | {fmt(r["R25"])}'
                      f' | {r["bleedNotes"]} | {fmt(r["medianMs"], 1)} | {fmt(r["p95Ms"], 1)} | {fmt(r["velocityRank"])}'
                      f' | {faults_total(r)} |')
     return "\n".join(lines)

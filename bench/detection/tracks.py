@@ -256,6 +256,8 @@ TRACK_KINDS = [
     ("tom-rack-rudiments", "rudiments", "tom_rack", 30, -40, False),
     ("kick-dc-clip", "dynamics", "kick", 24, None, True),
     ("snare-dc-clip", "ghosts", "snare", 24, -60, True),
+    ("tom-floor-rudiments", "rudiments", "tom_floor", 30, None, False),
+    ("hihat-dynamics", "dynamics", "hihat", 36, -60, False),
 ]
 RATES = [44100, 48000, 96000]
 # The few tracks the test command scores: one per kind of trouble, and one of
