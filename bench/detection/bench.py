@@ -63,10 +63,10 @@ class Context:
         import numpy as np
         import soundfile as sf
         x, rate = sf.read(self.wav, always_2d=True)
-        spec = np.fft.rfft(x.mean(axis=1))
+        spectrum = np.fft.rfft(x.mean(axis=1))
         f = np.maximum(np.fft.rfftfreq(x.shape[0], 1.0 / rate), 1e-3)
-        spec *= 1 / np.sqrt(1 + (low_cut / f) ** 8) / np.sqrt(1 + (f / high_cut) ** 8)
-        return 20 * math.log10(max(1e-9, float(np.abs(np.fft.irfft(spec, n=x.shape[0])).max())))
+        spectrum *= 1 / np.sqrt(1 + (low_cut / f) ** 8) / np.sqrt(1 + (f / high_cut) ** 8)
+        return 20 * math.log10(max(1e-9, float(np.abs(np.fft.irfft(spectrum, n=x.shape[0])).max())))
 
 
 # ---------------------------------------------------------------- configurations
@@ -105,20 +105,20 @@ def generator_stamp():
     return h.hexdigest()[:16]
 
 
-def make_tracks(specs, tracks_dir, jobs):
+def make_tracks(all_tracks, tracks_dir, jobs):
     os.makedirs(tracks_dir, exist_ok=True)
     stamp_file = os.path.join(tracks_dir, "generator")
     stamp = generator_stamp()
     if not os.path.exists(stamp_file) or open(stamp_file).read() != stamp:
         for f in os.listdir(tracks_dir):
             os.unlink(os.path.join(tracks_dir, f))
-    todo = [s for s in specs if not os.path.exists(os.path.join(tracks_dir, s["name"] + ".json"))]
+    todo = [s for s in all_tracks if not os.path.exists(os.path.join(tracks_dir, s["name"] + ".json"))]
 
-    def one(spec):
-        args = [sys.executable, os.path.join(HERE, "tracks.py"), tracks_dir, "--only", spec["name"]]
+    def one(track):
+        args = [sys.executable, os.path.join(HERE, "tracks.py"), tracks_dir, "--only", track["name"]]
         r = subprocess.run(args, capture_output=True, text=True)
         if r.returncode != 0:
-            raise RuntimeError("making " + spec["name"] + " failed:\n" + r.stderr)
+            raise RuntimeError("making " + track["name"] + " failed:\n" + r.stderr)
 
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         list(pool.map(one, todo))
@@ -200,8 +200,8 @@ def against(r, base):
     return f"{d:+.2f}" if abs(d) >= 0.005 else "="
 
 
-def table(results, specs, title):
-    by_name = {s["name"]: s for s in specs}
+def table(results, all_tracks, title):
+    by_name = {s["name"]: s for s in all_tracks}
     lines = [f"### {title}", "",
              "| track | drum | kit | rate, channels | configuration | F2 | F25 | F25 against the defaults | P25 | R25 | bleed notes | median ms | p95 ms | velocity rank | MIDI faults |",
              "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
@@ -220,8 +220,8 @@ def table(results, specs, title):
     return "\n".join(lines)
 
 
-def summary(results, specs):
-    by_name = {s["name"]: s for s in specs}
+def summary(results, all_tracks):
+    by_name = {s["name"]: s for s in all_tracks}
     lines = ["### Summary per configuration", "",
              "| configuration | tracks | mean F25 | lowest F25 (track) | mean F2 | bleed notes a minute | mean F25, held-out kit | lowest F25, held-out kit | failed runs |",
              "|---|---|---|---|---|---|---|---|---|"]
@@ -336,42 +336,42 @@ def main(argv):
             return 1
 
     started = time.time()
-    specs = corpus.track_list()
+    all_tracks = corpus.track_list()
     if short:
-        specs = [s for s in specs if s["name"] in corpus.SHORT]
+        all_tracks = [s for s in all_tracks if s["name"] in corpus.SHORT]
     if only:
-        specs = [s for s in specs if s["name"] in only.split(",")]
+        all_tracks = [s for s in all_tracks if s["name"] in only.split(",")]
     configs = [c for c in CONFIGS if not only_configs or c["name"] in only_configs.split(",")]
     tracks_dir = os.path.join(work, "tracks")
-    made = make_tracks(specs, tracks_dir, jobs)
+    made = make_tracks(all_tracks, tracks_dir, jobs)
     made_s = time.time() - started
 
     presets = factory_presets()
     runs_dir = os.path.join(work, "runs")
     shutil.rmtree(runs_dir, ignore_errors=True)
     todo = [(s, c, tracks_dir, os.path.join(runs_dir, s["name"], re.sub(r"\W+", "-", c["name"])))
-            for s in specs for c in configs if c["drums"] is None or s["drum"] in c["drums"]]
+            for s in all_tracks for c in configs if c["drums"] is None or s["drum"] in c["drums"]]
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         results = list(pool.map(lambda j: run_one(j, render, bundle, presets_dir, presets), todo))
     errors = [r for r in results if "error" in r]
     for r in errors:
         print(f'bench: {r["track"]} / {r["config"]} failed:\n{r["error"]}', file=sys.stderr)
     order = {c["name"]: k for k, c in enumerate(CONFIGS)}
-    names = [s["name"] for s in specs]
+    names = [s["name"] for s in all_tracks]
     results.sort(key=lambda r: (names.index(r["track"]), order[r["config"]]))
-    held = {s["name"] for s in specs if s["heldOut"]}
+    held = {s["name"] for s in all_tracks if s["heldOut"]}
 
-    print(table([r for r in results if r["track"] not in held], specs, "Tuning kits (" +
+    print(table([r for r in results if r["track"] not in held], all_tracks, "Tuning kits (" +
                 ", ".join(k for k in corpus.KITS if k != corpus.HELD_OUT) + ")"))
     if held:
         print()
-        print(table([r for r in results if r["track"] in held], specs, f"Held-out kit ({corpus.HELD_OUT}), never tuned on"))
+        print(table([r for r in results if r["track"] in held], all_tracks, f"Held-out kit ({corpus.HELD_OUT}), never tuned on"))
     print()
-    print(summary(results, specs))
+    print(summary(results, all_tracks))
     scored = [r for r in results if "error" not in r]
     cpu = sum(r["seconds"] for r in scored)
     audio = sum(r["minutes"] for r in scored) * 60
-    print(f"\n{len(specs)} tracks ({made} made now, {made_s:.1f} s), {len(scored)} scored runs of "
+    print(f"\n{len(all_tracks)} tracks ({made} made now, {made_s:.1f} s), {len(scored)} scored runs of "
           f"{audio / 60:.1f} minutes of audio; {time.time() - started:.1f} s in all on {jobs} jobs "
           f"(the runs {cpu:.1f} s one after another)")
     if json_out:

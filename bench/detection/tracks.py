@@ -51,10 +51,10 @@ def resample(x, rate_from, rate_to):
         return x
     n = x.shape[0]
     m = int(round(n * rate_to / rate_from))
-    spec = np.fft.rfft(x, axis=0)
-    keep = min(spec.shape[0], m // 2 + 1)
+    spectrum = np.fft.rfft(x, axis=0)
+    keep = min(spectrum.shape[0], m // 2 + 1)
     out = np.zeros((m // 2 + 1,) + x.shape[1:], dtype=complex)
-    out[:keep] = spec[:keep]
+    out[:keep] = spectrum[:keep]
     return np.fft.irfft(out, n=m, axis=0) * (m / n)
 
 
@@ -298,10 +298,10 @@ class MicPlan:
 def darker(audio, rate, corner_hz, delay_s):
     """A gentle low-pass (first order) and a fractional delay, by the spectrum."""
     n = audio.shape[0] + int(delay_s * rate) + 64
-    spec = np.fft.rfft(audio, n=n, axis=0)
+    spectrum = np.fft.rfft(audio, n=n, axis=0)
     f = np.fft.rfftfreq(n, 1.0 / rate)
     h = np.exp(-2j * np.pi * f * delay_s) / (1 + 1j * f / corner_hz)
-    return np.fft.irfft(spec * h[:, None], n=n, axis=0)
+    return np.fft.irfft(spectrum * h[:, None], n=n, axis=0)
 
 
 def room_impulse(rng, rate, seconds=0.35):
@@ -331,15 +331,15 @@ def chokes(strokes):
     return cut
 
 
-def make_track(spec, kits_cache):
-    rate, kitname, mic = spec["rate"], spec["kit"], spec["drum"]
-    seconds = spec["seconds"]
+def make_track(track, kits_cache):
+    rate, kitname, mic = track["rate"], track["kit"], track["drum"]
+    seconds = track["seconds"]
     key = (kitname, rate)
     if key not in kits_cache:
         kits_cache[key] = Kit(kitname, rate)
     kit = kits_cache[key]
-    rng = np.random.default_rng(seed_of(spec["name"], "performance"))
-    perf = PERFORMANCES[spec["performance"]]
+    rng = np.random.default_rng(seed_of(track["name"], "performance"))
+    perf = PERFORMANCES[track["performance"]]
     bpm_bars = 400
     strokes = [s for s in perf(rng, bpm_bars) if 0.25 <= s[0] + 0.25 < seconds - 1.0]
     strokes = [(t + 0.25, p, lv) for t, p, lv in strokes]
@@ -384,26 +384,26 @@ def make_track(spec, kits_cache):
             truth.append({"sample": onset, "part": part, "own": False,
                           "level": round(20 * math.log10(layer.peak * g), 2)})
 
-    nrng = np.random.default_rng(seed_of(spec["name"], "noise"))
+    nrng = np.random.default_rng(seed_of(track["name"], "noise"))
     room = convolve(kitmix[:n], room_impulse(nrng, rate)) * 10 ** ((plan.own_gain_db - 24) / 20)
     x = own[:n] + bleed[:n] + room
     floor = nrng.standard_normal((n, 2)).cumsum(axis=0)
     floor -= convolve(floor, np.full((64, 1), 1 / 64.0))  # a steep low end off the random walk
     x += floor / np.sqrt((floor ** 2).mean()) * 10 ** (-78 / 20)
-    if spec["noise"] is not None:
+    if track["noise"] is not None:
         tt = np.arange(n) / rate
-        hum_hz = 50.0 if seed_of(spec["name"]) % 2 else 60.0
+        hum_hz = 50.0 if seed_of(track["name"]) % 2 else 60.0
         hum = sum(np.sin(2 * np.pi * hum_hz * h * tt) / h for h in (1, 2, 3, 5))
         hiss = nrng.standard_normal(n)
         hiss = np.cumsum(hiss) * 0.02 + hiss  # tilted towards the low end, as a room is
         hiss -= convolve(hiss[:, None], np.full((256, 1), 1 / 256.0))[:, 0]
         noise = hum / np.sqrt((hum ** 2).mean()) * 0.5 + hiss / np.sqrt((hiss ** 2).mean()) * 0.85
-        noise = noise / np.sqrt((noise ** 2).mean()) * 10 ** (spec["noise"] / 20)
+        noise = noise / np.sqrt((noise ** 2).mean()) * 10 ** (track["noise"] / 20)
         x += noise[:, None]
-    if spec["dcClip"]:
+    if track["dcClip"]:
         tt = np.arange(n) / rate
         x += (0.08 * np.sin(2 * np.pi * 0.11 * tt) + 0.05 * np.sin(2 * np.pi * 0.037 * tt + 1.0))[:, None]
-        bar = 60.0 / 104.0 * 4 if spec["performance"] == "dynamics" else 60.0 / 92.0 * 4
+        bar = 60.0 / 104.0 * 4 if track["performance"] == "dynamics" else 60.0 / 92.0 * 4
         hot = ((tt // bar) % 4 == 2)
         x[hot] *= 10 ** (9 / 20)
         x = np.clip(x, -1.0, 1.0)
@@ -412,11 +412,11 @@ def make_track(spec, kits_cache):
                 h["level"] = round(h["level"] + 9, 2)
                 h["clipped"] = True
     peak = np.abs(x).max()
-    if not spec["dcClip"] and peak > 0.98:
+    if not track["dcClip"] and peak > 0.98:
         x *= 0.98 / peak
         for h in truth:
             h["level"] = round(h["level"] + 20 * math.log10(0.98 / peak), 2)
-    if spec["channels"] == 1:
+    if track["channels"] == 1:
         x = x.mean(axis=1, keepdims=True)
     truth = [h for h in truth if h["sample"] < n]
     for h in truth:
@@ -424,14 +424,14 @@ def make_track(spec, kits_cache):
     return x, truth
 
 
-def write_track(spec, out_dir, kits_cache):
-    x, truth = make_track(spec, kits_cache)
-    wav = os.path.join(out_dir, spec["name"] + ".wav")
-    sf.write(wav + ".part.wav", x, spec["rate"], subtype="PCM_24")
+def write_track(track, out_dir, kits_cache):
+    x, truth = make_track(track, kits_cache)
+    wav = os.path.join(out_dir, track["name"] + ".wav")
+    sf.write(wav + ".part.wav", x, track["rate"], subtype="PCM_24")
     os.replace(wav + ".part.wav", wav)
-    meta = dict(spec, hits=truth,
+    meta = dict(track, hits=truth,
                 bleedPlan="own microphone at a seeded gain; the rest of the kit 12-25 dB down, 1-4 ms later, low-passed")
-    with open(os.path.join(out_dir, spec["name"] + ".json"), "w") as f:
+    with open(os.path.join(out_dir, track["name"] + ".json"), "w") as f:
         json.dump(meta, f, indent=0)
     return wav
 
@@ -440,9 +440,9 @@ def main(argv):
     if not argv or argv[0] in ("-h", "--help"):
         print(__doc__)
         return 0 if argv else 2
-    specs = track_list()
+    all_tracks = track_list()
     if "--list" in argv:
-        for s in specs:
+        for s in all_tracks:
             print(f'{s["name"]:28} {s["kit"]:24} {s["drum"]:10} {s["performance"]:10} {s["rate"]} Hz '
                   f'{"stereo" if s["channels"] == 2 else "mono"} {s["seconds"]} s'
                   f'{"" if s["noise"] is None else " noise %d dBFS" % s["noise"]}{" DC+clip" if s["dcClip"] else ""}'
@@ -451,12 +451,12 @@ def main(argv):
     out_dir = argv[0]
     os.makedirs(out_dir, exist_ok=True)
     if "--short" in argv:
-        specs = [s for s in specs if s["name"] in SHORT]
+        all_tracks = [s for s in all_tracks if s["name"] in SHORT]
     if "--only" in argv:
         names = set(argv[argv.index("--only") + 1].split(","))
-        specs = [s for s in specs if s["name"] in names]
+        all_tracks = [s for s in all_tracks if s["name"] in names]
     cache = {}
-    for s in specs:
+    for s in all_tracks:
         write_track(s, out_dir, cache)
     return 0
 
