@@ -130,8 +130,9 @@ def perf_dynamics(rng, bars):
 
 
 def perf_ghosts(rng, bars):
-    """Accented backbeats with ghost notes about 30 dB down, under 16th hi-hats
-    whose bleed on the snare microphone is louder than the ghosts."""
+    """Accented backbeats with ghost notes about 30 dB down under 16th
+    hi-hats, and a kick whose bleed on the snare microphone is as loud as the
+    ghost notes."""
     bpm, out = 92.0, []
     for bar in range(bars):
         for s in range(16):
