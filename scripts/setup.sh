@@ -47,6 +47,8 @@ if [ "$what" = test ]; then
     need "instruction counts" valgrind
     need "an LV2 host of its own for the tests" liblilv-dev lilv-utils libsndfile1-dev
     need "the first-steps guide checked in a real DAW (Ardour, headless)" ardour
+    need "the detection bench: recorded drum kits to build its tracks from" hydrogen-drumkits
+    need "the detection bench: its track maker and scorer (Debian's python3)" python3-numpy python3-soundfile
 fi
 
 # The Windows build is cross-compiled here; the Linux build's preset

@@ -54,35 +54,36 @@ struct DrumPreset
     Setting settings[numDetectionSettings];
 };
 
-// The detection settings of each drum, chosen by measurement on the demo
-// maker's tracks of that drum with bleed from the rest of the kit
-// (docs/presets.md has the figures and the command that measures them).
+// The detection settings of each drum, chosen by measurement on the detection
+// bench's tracks of that drum, made from recorded kits with bleed, dynamics,
+// noise and fast strokes (docs/presets.md and docs/detection.md have the
+// figures and the command that measures them).
 // General MIDI drum notes on channel 10. Every parameter not listed keeps its
 // default: Reject Bleed off, Match 0.8, Sampler off.
 inline constexpr DrumPreset drumPresets[] = {
     { "Kick", "Kick", "kick",
-      { { "threshold", -20.0f }, { "maxLevel", -7.0f }, { "scan", 3.0f }, { "retrigger", 80.0f },
-        { "lowCut", 30.0f }, { "highCut", 1000.0f }, { "onset", 6.0f }, { "minVel", 20.0f },
+      { { "threshold", -33.0f }, { "maxLevel", -7.0f }, { "scan", 2.0f }, { "retrigger", 50.0f },
+        { "lowCut", 50.0f }, { "highCut", 700.0f }, { "onset", 4.0f }, { "minVel", 20.0f },
         { "maxVel", 127.0f }, { "curve", 0.0f }, { "note", 36.0f }, { "channel", 10.0f }, { "noteLen", 40.0f } } },
     { "Snare", "Snare", "snare",
-      { { "threshold", -16.0f }, { "maxLevel", -9.0f }, { "scan", 2.0f }, { "retrigger", 50.0f },
-        { "lowCut", 150.0f }, { "highCut", 7000.0f }, { "onset", 5.1f }, { "minVel", 20.0f },
+      { { "threshold", -36.0f }, { "maxLevel", -6.5f }, { "scan", 2.0f }, { "retrigger", 40.0f },
+        { "lowCut", 200.0f }, { "highCut", 7000.0f }, { "onset", 5.1f }, { "minVel", 20.0f },
         { "maxVel", 127.0f }, { "curve", 0.0f }, { "note", 38.0f }, { "channel", 10.0f }, { "noteLen", 40.0f } } },
     { "Snare with ghost notes", "Snare with ghost notes", "snare",
-      { { "threshold", -35.5f }, { "maxLevel", -14.0f }, { "scan", 2.0f }, { "retrigger", 40.0f },
-        { "lowCut", 400.0f }, { "highCut", 7000.0f }, { "onset", 6.0f }, { "minVel", 1.0f },
+      { { "threshold", -40.0f }, { "maxLevel", -14.0f }, { "scan", 2.0f }, { "retrigger", 30.0f },
+        { "lowCut", 300.0f }, { "highCut", 10000.0f }, { "onset", 7.0f }, { "minVel", 1.0f },
         { "maxVel", 127.0f }, { "curve", -0.3f }, { "note", 38.0f }, { "channel", 10.0f }, { "noteLen", 30.0f } } },
     { "Rack tom", "Rack tom", "tom-rack",
-      { { "threshold", -20.0f }, { "maxLevel", -3.0f }, { "scan", 3.0f }, { "retrigger", 70.0f },
-        { "lowCut", 120.0f }, { "highCut", 3000.0f }, { "onset", 4.0f }, { "minVel", 20.0f },
+      { { "threshold", -26.0f }, { "maxLevel", -10.5f }, { "scan", 2.0f }, { "retrigger", 60.0f },
+        { "lowCut", 160.0f }, { "highCut", 8000.0f }, { "onset", 3.0f }, { "minVel", 20.0f },
         { "maxVel", 127.0f }, { "curve", 0.0f }, { "note", 48.0f }, { "channel", 10.0f }, { "noteLen", 60.0f } } },
     { "Floor tom", "Floor tom", "tom-floor",
-      { { "threshold", -22.0f }, { "maxLevel", -7.0f }, { "scan", 4.0f }, { "retrigger", 80.0f },
-        { "lowCut", 60.0f }, { "highCut", 2000.0f }, { "onset", 6.0f }, { "minVel", 20.0f },
+      { { "threshold", -30.0f }, { "maxLevel", -8.0f }, { "scan", 2.0f }, { "retrigger", 30.0f },
+        { "lowCut", 60.0f }, { "highCut", 1500.0f }, { "onset", 6.0f }, { "minVel", 20.0f },
         { "maxVel", 127.0f }, { "curve", 0.0f }, { "note", 41.0f }, { "channel", 10.0f }, { "noteLen", 60.0f } } },
     { "Hi-hat", "Hi-hat", nullptr,
-      { { "threshold", -36.0f }, { "maxLevel", -8.5f }, { "scan", 1.0f }, { "retrigger", 40.0f },
-        { "lowCut", 5000.0f }, { "highCut", 16000.0f }, { "onset", 6.0f }, { "minVel", 20.0f },
+      { { "threshold", -50.0f }, { "maxLevel", -15.0f }, { "scan", 2.0f }, { "retrigger", 35.0f },
+        { "lowCut", 5000.0f }, { "highCut", 16000.0f }, { "onset", 2.0f }, { "minVel", 20.0f },
         { "maxVel", 127.0f }, { "curve", 0.0f }, { "note", 42.0f }, { "channel", 10.0f }, { "noteLen", 30.0f } } },
 };
 
