@@ -118,7 +118,7 @@ inline constexpr const char* autoSilence = "no oyó golpes. Sube el nivel de ent
 inline constexpr const char* autoTooFewHits = "oyó muy pocos golpes (";
 inline constexpr const char* autoTooFewHitsEnd = "). Pasa un tramo donde toque más.";
 inline constexpr const char* autoFloorTooHot = "el ruido de fondo (";
-inline constexpr const char* autoFloorTooHotEnd = " dB) queda muy cerca de los golpes.";
+inline constexpr const char* autoFloorTooHotEnd = ") queda muy cerca de los golpes.";
 inline constexpr const char* autoNoDominantDrum =
     "ningún tambor se destaca del resto (¿un overhead o un room?).";
 inline constexpr const char* autoInterrupted =
