@@ -185,10 +185,12 @@ void TolvaneTriggerEditor::refreshAutoSetup (bool calibrationActive)
     autoWasActive = active;
 
     autoSetupButton.setToggleState (active, juce::dontSendNotification);
+    const float progress = listening ? processor.autoProgress() : 0.0f;
+    scope.setAutoSetupProgress (active ? progress : -1.0f);
     if (active)
     {
         // Whole seconds left of the listening; all of them while only requested.
-        const double left = (1.0 - (double) (listening ? processor.autoProgress() : 0.0f)) * autosetup::listenSeconds;
+        const double left = (1.0 - (double) progress) * autosetup::listenSeconds;
         setButtonText (autoSetupButton,
                        StatusTexts::cancelAutoSetup + juce::String ((int) std::ceil (left - 1.0e-6)) + ")");
     }

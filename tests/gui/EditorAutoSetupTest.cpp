@@ -129,6 +129,7 @@ TEST_F (EditorAutoSetup, ListeningCountsItsSecondsDownAndACancelChangesNothing)
     tick();
     EXPECT_EQ (autoButton().getButtonText(), "CANCELAR (7)");
     EXPECT_EQ (status(), utf8 (StatusTexts::autoListening));
+    EXPECT_NEAR (control<HitScope> ("scope").getAutoSetupProgress(), 0.35f, 0.005f);
     EXPECT_EQ (control<TolvanePillButton> ("calibrate").getButtonText(), "CALIBRAR");
 
     gui::click (autoButton());
@@ -142,6 +143,7 @@ TEST_F (EditorAutoSetup, ListeningCountsItsSecondsDownAndACancelChangesNothing)
     tick();
     EXPECT_EQ (autoButton().getButtonText(), "AUTO");
     EXPECT_FALSE (autoButton().getToggleState());
+    EXPECT_LT (control<HitScope> ("scope").getAutoSetupProgress(), 0.0f);
     EXPECT_EQ (status(), utf8 (StatusTexts::autoCancelled));
     EXPECT_EQ (processor->autoOutcomeCount.load(), outcomes);
     EXPECT_EQ (detectionSettings (*processor), before);
