@@ -139,7 +139,9 @@ void TolvaneTriggerEditor::layoutCommon()
         place (detectionHeader, top (d, 16));
         layoutDetectionCommands (bottom (d, 26));
 
-        const int c = d.getWidth() * 3 / 16;
+        // At least what THRESHOLD needs for its caption at the label font's
+        // full height.
+        const int c = juce::jmax (79, d.getWidth() * 3 / 16);
         for (auto* knob : { &thresholdKnob, &maxLevelKnob, &retriggerKnob })
             layoutKnob (*knob, inset (left (d, c), 2));
         left (d, 6);
