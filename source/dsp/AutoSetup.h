@@ -99,6 +99,7 @@ struct AutoHeard
     std::vector<AutoHit> hits; // in time order
     float floorDb = -100.0f;   // the tenth percentile of the 5 ms column peaks
     double seconds = 0.0;
+    double sampleRate = 48000.0; // what the windows are counted in
 };
 
 // The settings AUTO starts from (the user's or a preset's).
