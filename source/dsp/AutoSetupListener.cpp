@@ -10,9 +10,12 @@
 
 namespace
 {
-// The listener's own retrigger: short, so that it hears flams and doubles;
-// the decision works out which of those a longer one must keep.
-constexpr double listenerRetriggerSeconds = 0.005;
+// The listener's own retrigger: the user's, or shorter so that it hears
+// flams and doubles, though long enough that a slow attack still rising
+// does not start a second hit; the decision works out what the track needs.
+constexpr double listenerLongestHoldSeconds = 0.015;
+// How far after an onset the attack's top is looked for.
+constexpr double riseSearchSeconds = 0.030;
 
 int samplesFor (double seconds, double rate) noexcept
 {
@@ -70,8 +73,9 @@ AutoHeard listenOffline (const float* recording, int numSamples, double rate, co
     const int scanSamples = samplesFor (std::clamp ((double) current.scanMs, 0.5, 10.0) * 0.001, rate);
     settings.scanSamples = scanSamples;
     settings.extendSamples = 0;
-    settings.holdSamples = samplesFor (listenerRetriggerSeconds, rate);
-    settings.barDecay = (float) std::exp (-1.0 / (listenerRetriggerSeconds * rate));
+    const double hold = std::min (std::clamp ((double) current.retriggerMs, 5.0, 250.0) * 0.001, listenerLongestHoldSeconds);
+    settings.holdSamples = samplesFor (hold, rate);
+    settings.barDecay = (float) std::exp (-1.0 / (hold * rate));
     settings.riseRatio = std::pow (10.0f, std::clamp (current.attackRiseDb, 1.0f, 12.0f) / 20.0f);
 
     std::vector<int> onsets;
@@ -87,6 +91,16 @@ AutoHeard listenOffline (const float* recording, int numSamples, double rate, co
             AutoHit h;
             h.timeSeconds = onset / rate;
             h.peak = peak;
+            const int end = std::min (numSamples, onset + samplesFor (riseSearchSeconds, rate));
+            int top = onset;
+            for (int k = onset; k < end; ++k)
+                if (std::fabs (y[(std::size_t) k]) > std::fabs (y[(std::size_t) top]))
+                    top = k;
+            h.riseSeconds = (top - onset) / rate;
+            float before = 0.0f;
+            for (int k = std::max (0, onset - samplesFor (0.003, rate)); k < std::max (0, onset - samplesFor (0.001, rate)); ++k)
+                before = std::max (before, std::fabs (y[(std::size_t) k]));
+            h.jumpDb = before > 0.0f ? 20.0f * std::log10 (std::max (peak, 1.0e-9f) / before) : 100.0f;
             heard.hits.push_back (h);
             onsets.push_back (onset);
         }
@@ -154,7 +168,9 @@ AutoSetupResult runAutoSetup (const float* recording, int numSamples, double rat
     std::vector<AutoHeard> heard;
     heard.push_back (listenOffline (recording, numSamples, rate, current, current.lowCutHz, current.highCutHz));
     const AutoSetupResult first = decideAutoSetup (heard, current);
-    if (! first.succeeded)
+    // Narrower filters make every profile more alike: they are tried only
+    // where the filters as set do not separate the drum from the rest.
+    if (! first.succeeded || first.rejectBleed)
         return first;
 
     // Where the drum's own energy lies, and the cuts just outside it.
