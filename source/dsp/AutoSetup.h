@@ -86,6 +86,11 @@ struct AutoHit
 {
     double timeSeconds = 0.0; // onset, from the start of the listening
     float peak = 0.0f;        // linear, as the detector reports it
+    // From the onset to the largest magnitude of the stroke's first 30 ms:
+    // how long its attack goes on rising.
+    double riseSeconds = 0.0;
+    // How far the peak rises over the loudest of the 2 ms before the onset.
+    float jumpDb = 100.0f;
     // The band profile over each of the windows tried (unit length), and
     // whether that window held anything to measure.
     std::array<std::array<float, (std::size_t) autosetup::numBands>, (std::size_t) autosetup::numWindows> profiles {};
@@ -99,6 +104,7 @@ struct AutoHeard
     std::vector<AutoHit> hits; // in time order
     float floorDb = -100.0f;   // the tenth percentile of the 5 ms column peaks
     double seconds = 0.0;
+    double sampleRate = 48000.0; // what the windows are counted in
 };
 
 // The settings AUTO starts from (the user's or a preset's).
