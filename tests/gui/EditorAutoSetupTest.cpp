@@ -316,3 +316,38 @@ TEST_F (EditorAutoSetup, AWindowOpenedAfterAutoFinishedShowsWhatItDid)
     tick();
     EXPECT_EQ (status(), utf8 (StatusTexts::calibrationNotYet));
 }
+
+TEST_F (EditorAutoSetup, DeshacerIsDimmedUntilThereIsSomethingToUndoAndThenTakesAutoBack)
+{
+    // Nothing to undo: dimmed, and a click changes nothing.
+    tick();
+    EXPECT_NEAR (undoButton().getAlpha(), 0.5f, alphaStep);
+    const auto statusBefore = status();
+    gui::click (undoButton());
+    tick();
+    EXPECT_EQ (status(), statusBefore);
+
+    // The user's own settings, then AUTO over a whole listening.
+    gui::hostSets (*processor, ParamIds::threshold, -18.0f);
+    gui::hostSets (*processor, ParamIds::retrigger, 90.0f);
+    const auto before = detectionSettings (*processor);
+    const auto fingerprintBefore = processor->getFingerprint();
+
+    gui::click (autoButton());
+    play (snareTrack (10.5));
+    processorTick();
+    tick();
+    ASSERT_TRUE (processor->autoResult.succeeded)
+        << "AUTO set nothing on a clean snare: " << autoSetupStatusText (processor->autoResult);
+    ASSERT_TRUE (processor->canUndoAutoSetup());
+    EXPECT_NE (detectionSettings (*processor), before);
+    EXPECT_NEAR (undoButton().getAlpha(), 1.0f, alphaStep);
+
+    gui::click (undoButton());
+    tick();
+    EXPECT_EQ (detectionSettings (*processor), before);
+    EXPECT_TRUE (processor->getFingerprint() == fingerprintBefore);
+    EXPECT_EQ (status(), utf8 (StatusTexts::autoUndone));
+    EXPECT_NEAR (undoButton().getAlpha(), 0.5f, alphaStep);
+    EXPECT_FALSE (processor->canUndoAutoSetup());
+}
