@@ -314,6 +314,11 @@ private:
     AutoNote autoNote = AutoNote::none;
     int seenAutoOutcomeCount = 0;
     bool calibrationWasActive = false, autoWasActive = false;
+    // When a listening ended without an outcome yet: the processor's timer
+    // decides within 0.1 s; one that brings none was dropped (APRENDER took
+    // over), which the line then says. 0 while nothing is awaited.
+    double autoEndedWithoutOutcomeMs = 0.0;
+    static constexpr double autoOutcomeGraceMs = 1000.0;
     // Reused by every tick, so the capture status allocates nothing once warm.
     std::vector<int> takeVelocityScratch;
 

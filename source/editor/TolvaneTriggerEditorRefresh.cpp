@@ -175,11 +175,22 @@ void TolvaneTriggerEditor::refreshAutoSetup (bool calibrationActive)
         statusOwner = StatusOwner::autoSetup;
         autoNote = AutoNote::none;
     }
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (autoWasActive && ! active && autoNote == AutoNote::none)
+        autoEndedWithoutOutcomeMs = now;
     if (const int outcomes = processor.autoOutcomeCount.load(); outcomes != seenAutoOutcomeCount)
     {
         seenAutoOutcomeCount = outcomes;
         statusOwner = StatusOwner::autoSetup;
         autoNote = AutoNote::none;
+        autoEndedWithoutOutcomeMs = 0.0;
+    }
+    if (active || calibrationActive)
+        autoEndedWithoutOutcomeMs = 0.0;
+    else if (autoEndedWithoutOutcomeMs > 0.0 && now - autoEndedWithoutOutcomeMs > autoOutcomeGraceMs)
+    {
+        autoEndedWithoutOutcomeMs = 0.0;
+        autoNote = AutoNote::cancelled;
     }
     calibrationWasActive = calibrationActive;
     autoWasActive = active;
@@ -205,7 +216,8 @@ void TolvaneTriggerEditor::refreshAutoSetup (bool calibrationActive)
         return;
 
     const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
-    if (active)
+    // Until the outcome comes, the listening is what there is to tell.
+    if (active || autoEndedWithoutOutcomeMs > 0.0)
         setLabelText (calibrationStatusLabel, utf8 (StatusTexts::autoListening));
     else if (autoNote == AutoNote::cancelled)
         setLabelText (calibrationStatusLabel, utf8 (StatusTexts::autoCancelled));
@@ -214,8 +226,7 @@ void TolvaneTriggerEditor::refreshAutoSetup (bool calibrationActive)
     else if (processor.autoResult.valid)
         setLabelText (calibrationStatusLabel, autoSetupStatusText (processor.autoResult));
     else
-        // Asked for and dropped before it listened (CALIBRAR or APRENDER took
-        // over, or a cancel): nothing to tell of AUTO, so CALIBRAR's line.
+        // Nothing of AUTO to tell (a request CALIBRAR took over): CALIBRAR's line.
         statusOwner = StatusOwner::calibration;
 }
 

@@ -295,6 +295,33 @@ TEST_F (EditorAutoSetup, CalibrarAndAutoShareTheLineAndTheOneStartedLastWins)
     EXPECT_EQ (status(), autoSetupStatusText (failed));
 }
 
+TEST_F (EditorAutoSetup, AListeningThatAprenderDropsEndsAsCancelledOnceNoOutcomeCame)
+{
+    editor->setAdvanced (true);
+    gui::click (autoButton());
+    play (snareTrack (1.0));
+    tick();
+    ASSERT_TRUE (processor->autoListening.load());
+
+    // APRENDER wins over a listening AUTO, which ends setting nothing.
+    gui::click (control<TolvanePillButton> ("learn"));
+    playSilence (0.01);
+    ASSERT_FALSE (processor->autoListening.load());
+    ASSERT_TRUE (processor->learning.load());
+    processorTick();
+    tick();
+    EXPECT_EQ (autoButton().getButtonText(), "AUTO");
+    // The processor's timer decides within 0.1 s of a listening's end, so for
+    // a while the line waits for an outcome...
+    EXPECT_EQ (status(), utf8 (StatusTexts::autoListening));
+
+    // ...and says, when none came, that nothing was set.
+    juce::Thread::sleep (1100);
+    processorTick();
+    tick();
+    EXPECT_EQ (status(), utf8 (StatusTexts::autoCancelled));
+}
+
 TEST_F (EditorAutoSetup, AWindowOpenedAfterAutoFinishedShowsWhatItDid)
 {
     AutoSetupResult done;
