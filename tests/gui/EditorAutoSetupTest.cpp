@@ -84,6 +84,19 @@ protected:
         tick();
     }
 
+    // The whole of AUTO from the window: a click, ten seconds of a clean
+    // snare, the processor's timer deciding and the window's next tick.
+    void autoOnACleanSnare()
+    {
+        gui::click (autoButton());
+        play (snareTrack (10.5));
+        processorTick();
+        tick();
+        ASSERT_TRUE (processor->autoResult.succeeded)
+            << "AUTO set nothing on a clean snare: " << autoSetupStatusText (processor->autoResult);
+        ASSERT_TRUE (processor->canUndoAutoSetup());
+    }
+
     TolvanePillButton& autoButton() const { return control<TolvanePillButton> ("autoSetup"); }
     TolvanePillButton& undoButton() const { return control<TolvanePillButton> ("undoAutoSetup"); }
     juce::String status() const { return control<juce::Label> ("calibrationStatus").getText(); }
@@ -360,13 +373,7 @@ TEST_F (EditorAutoSetup, DeshacerIsDimmedUntilThereIsSomethingToUndoAndThenTakes
     const auto before = detectionSettings (*processor);
     const auto fingerprintBefore = processor->getFingerprint();
 
-    gui::click (autoButton());
-    play (snareTrack (10.5));
-    processorTick();
-    tick();
-    ASSERT_TRUE (processor->autoResult.succeeded)
-        << "AUTO set nothing on a clean snare: " << autoSetupStatusText (processor->autoResult);
-    ASSERT_TRUE (processor->canUndoAutoSetup());
+    ASSERT_NO_FATAL_FAILURE (autoOnACleanSnare());
     EXPECT_NE (detectionSettings (*processor), before);
     EXPECT_NEAR (undoButton().getAlpha(), 1.0f, alphaStep);
 
@@ -377,4 +384,23 @@ TEST_F (EditorAutoSetup, DeshacerIsDimmedUntilThereIsSomethingToUndoAndThenTakes
     EXPECT_EQ (status(), utf8 (StatusTexts::autoUndone));
     EXPECT_NEAR (undoButton().getAlpha(), 0.5f, alphaStep);
     EXPECT_FALSE (processor->canUndoAutoSetup());
+}
+
+TEST_F (EditorAutoSetup, AKnobTurnedAfterAutoKeepsTheUsersValueWhenDeshacerTakesAutoBack)
+{
+    gui::hostSets (*processor, ParamIds::threshold, -18.0f);
+    gui::hostSets (*processor, ParamIds::retrigger, 90.0f);
+    const auto before = detectionSettings (*processor);
+    ASSERT_NO_FATAL_FAILURE (autoOnACleanSnare());
+    ASSERT_NE (gui::plainValue (*processor, ParamIds::threshold), -18.0f);
+
+    // The user sets the threshold by hand, then takes AUTO back: the rest of
+    // what AUTO set returns, the threshold stays where the user put it.
+    gui::hostSets (*processor, ParamIds::threshold, -12.0f);
+    gui::click (undoButton());
+    tick();
+    auto expected = before;
+    expected[ParamIds::threshold] = -12.0f;
+    EXPECT_EQ (detectionSettings (*processor), expected);
+    EXPECT_EQ (status(), utf8 (StatusTexts::autoUndone));
 }
