@@ -26,9 +26,9 @@ constexpr int minOwnForFingerprint = 8;
 // alike other one (1): a little nearer the own hits, where the detection
 // bench lost the fewest strokes for the least bleed.
 constexpr float matchPosition = 0.4f;
-// Without a fingerprint, AUTO sets the levels only when the loudest hits
-// heard stand at least this far over the threshold as it was: otherwise
-// what it heard may be bleed alone, the drum not playing yet.
+// Without a fingerprint, AUTO lowers the threshold only when the loudest
+// hits heard stand at least this far over it as it was: otherwise what it
+// heard may be bleed alone, the drum not playing yet.
 constexpr float evidenceDb = 12.0f;
 // The seed of the drum's own fingerprint: the hits within this of the loudest.
 constexpr float seedRangeDb = 6.0f;
@@ -425,11 +425,6 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
         return d;
     }
 
-    if (! r.rejectBleed && toDb (loudestOwn) < current.thresholdDb + evidenceDb)
-    {
-        r.failure = AutoSetupFailure::nothingOverThreshold;
-        return d;
-    }
 
     // Levels: Max Level as the calibration sets it, the threshold under the
     // softest own hit, over the floor and, without the fingerprint, over the
@@ -448,6 +443,12 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
     }
     threshold = std::max (threshold, aboveFloor);
     threshold = std::min (threshold, r.maxLevelDb - 6.0f);
+    if (! r.rejectBleed && toDb (loudestOwn) < current.thresholdDb + evidenceDb)
+    {
+        // What was heard may be bleed alone: the threshold stays where it was.
+        threshold = std::max (threshold, current.thresholdDb);
+        r.maxLevelDb = std::max (r.maxLevelDb, std::min (threshold + 6.0f, 0.0f));
+    }
     r.thresholdDb = std::clamp (roundTo (threshold, 0.1f), -60.0f, 0.0f);
 
     // Retrigger: the bar a reported hit leaves must have fallen under every

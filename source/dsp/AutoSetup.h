@@ -40,7 +40,6 @@ enum class AutoSetupFailure
     tooFewHits,     // fewer strokes of the drum than a setting can rest on
     floorTooHot,    // the loudest hit stands too little above the noise floor
     noDominantDrum, // no drum stands out from the rest (an overhead, a room mic)
-    nothingOverThreshold, // the loudest hits hardly clear the threshold as set: maybe bleed alone
     interrupted     // the listening was cut short (new rate, state restored)
 };
 

@@ -125,12 +125,6 @@ TEST (AutoSetupDecision, FailsWithAReasonAndSetsNothing)
         overhead.hit (0.2 * i, -10.0f - (float) (i % 3), *kit[i % 4]);
     cases.push_back ({ "only bleed-like hits", overhead, AutoSetupFailure::noDominantDrum });
 
-    // Hits all alike, none clearly over the threshold as set (-24 dB): may
-    // be another drum's bleed, the drum itself not playing yet.
-    Track quiet (-70.0f);
-    strokes (quiet, tom, 0.3, 0.3, 30, { -30.0f, -33.0f, -35.0f });
-    cases.push_back ({ "nothing clearly over the threshold", quiet, AutoSetupFailure::nothingOverThreshold });
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -362,6 +356,20 @@ TEST (AutoSetupDecision, RetriggerKeepsFlamsAndDropsRings)
         EXPECT_GE (r.retriggerMs, c.atLeastMs);
         EXPECT_EQ (r.ownHits, c.isRing ? 24 : 36);
     }
+}
+
+TEST (AutoSetupDecision, WhatMayBeBleedAloneLeavesTheThresholdWhereItWas)
+{
+    // Hits all alike, none clearly over the threshold as set (-24 dB): may
+    // be another drum's bleed, the drum itself not playing yet.
+    Track t (-70.0f);
+    strokes (t, tom, 0.3, 0.3, 30, { -30.0f, -33.0f, -35.0f });
+    AutoSetupSettings current;
+    current.thresholdDb = -24.0f;
+    const auto r = t.decide (current);
+    ASSERT_TRUE (r.succeeded);
+    EXPECT_EQ (r.thresholdDb, -24.0f);
+    EXPECT_NEAR (r.maxLevelDb, -18.0f, 0.05f); // kept 6 dB over it
 }
 
 TEST (AutoSetupDecision, AFewOwnHitsMakeNoFingerprint)

@@ -28,7 +28,6 @@ const char* failureName (AutoSetupFailure f)
         case AutoSetupFailure::tooFewHits: return "tooFewHits";
         case AutoSetupFailure::floorTooHot: return "floorTooHot";
         case AutoSetupFailure::noDominantDrum: return "noDominantDrum";
-        case AutoSetupFailure::nothingOverThreshold: return "nothingOverThreshold";
         case AutoSetupFailure::interrupted: return "interrupted";
     }
     return "none";
@@ -68,9 +67,6 @@ juce::String autoFailureReason (const AutoSetupResult& r)
                    + db (r.floorDb) + ")";
         case AutoSetupFailure::noDominantDrum:
             return "no one drum stands out from the others (an overhead or room track?)";
-        case AutoSetupFailure::nothingOverThreshold:
-            return "its loudest hits (" + db (r.loudestDb) + ") are less than 12 dB over the threshold as set, and "
-                   "nothing tells them from bleed: the drum may not play in what it heard (--auto-seconds)";
         case AutoSetupFailure::interrupted:
             return "the listening was interrupted";
         case AutoSetupFailure::none:
