@@ -19,7 +19,7 @@ constexpr float usableRangeDb = 12.0f;
 // Fewer own hits than this are no drum to set anything from.
 constexpr int minOwnHits = 3;
 // Fewer other hits than this are no evidence that the shape separates.
-constexpr int minOtherHits = 3;
+constexpr int minOtherHits = 5;
 // A fingerprint rests on at least this many own hits.
 constexpr int minOwnForFingerprint = 8;
 // Where Match sits in the gap, from the least alike own hit (0) to the most
@@ -46,7 +46,7 @@ constexpr double continuationHoldExcess = 1.2;
 // fingerprint: the nearest other hit must be this many times as far as the
 // farthest own one, and at least this far in absolute terms (soft strokes
 // of the drum itself are a little darker than the loud ones).
-constexpr float minSeparationRatio = 2.0f;
+constexpr float minSeparationRatio = 2.5f;
 constexpr float minOtherDistance = 0.015f;
 // Own hits farther than this from their fingerprint are not one drum.
 constexpr float maxOwnDistance = 0.08f;
