@@ -16,7 +16,20 @@ using Profile = std::array<float, (std::size_t) autosetup::numBands>;
 constexpr float floorMarginDb = 9.0f;
 // The loudest hit must stand this far above the floor (as the calibration asks).
 constexpr float usableRangeDb = 12.0f;
+// Fewer own hits than this are no drum to set anything from.
 constexpr int minOwnHits = 3;
+// Fewer other hits than this are no evidence that the shape separates.
+constexpr int minOtherHits = 5;
+// A fingerprint rests on at least this many own hits.
+constexpr int minOwnForFingerprint = 8;
+// Where Match sits in the gap, from the least alike own hit (0) to the most
+// alike other one (1): a little nearer the own hits, where the detection
+// bench lost the fewest strokes for the least bleed.
+constexpr float matchPosition = 0.4f;
+// Without a fingerprint, AUTO lowers the threshold only when the loudest
+// hits heard stand at least this far over it as it was: otherwise what it
+// heard may be bleed alone, the drum not playing yet.
+constexpr float evidenceDb = 12.0f;
 // The seed of the drum's own fingerprint: the hits within this of the loudest.
 constexpr float seedRangeDb = 6.0f;
 constexpr int seedMax = 8;
@@ -24,17 +37,22 @@ constexpr int seedMax = 8;
 // is that hit's own ring, not a stroke.
 constexpr float ringDropDb = 15.0f;
 constexpr double ringSeconds = 0.030;
+// A new stroke rises at least this far over what sounded just before it.
+constexpr float newStrokeJumpDb = 6.0f;
+constexpr double continuationSeconds = 0.060;
+// The hold must outlast a continuation by this factor.
+constexpr double continuationHoldExcess = 1.2;
 // Own and other are told apart by their distance (1 − similarity) to the
 // fingerprint: the nearest other hit must be this many times as far as the
 // farthest own one, and at least this far in absolute terms (soft strokes
 // of the drum itself are a little darker than the loud ones).
-constexpr float minSeparationRatio = 2.0f;
-constexpr float minOtherDistance = 0.03f;
+constexpr float minSeparationRatio = 2.5f;
+constexpr float minOtherDistance = 0.015f;
 // Own hits farther than this from their fingerprint are not one drum.
 constexpr float maxOwnDistance = 0.08f;
 // Distances are never taken as smaller than this: own hits bunch so close
 // to 1 that their spread would otherwise make any gap look wide.
-constexpr float distanceFloor = 0.004f;
+constexpr float distanceFloor = 0.002f;
 // A window whose separation (as a log ratio) is this share of the best
 // window's still counts: the shortest of those is taken.
 constexpr float windowShareOfBest = 0.75f;
@@ -51,10 +69,30 @@ constexpr float dominanceDb = 3.0f;
 // a ring must find it at least its peak times this.
 constexpr float strokeBarShare = 0.5f;
 constexpr float ringBarExcess = 1.3f;
+// The hold must outlast the own strokes' attacks by this factor (most of
+// them: this share), and never be shorter than the floor.
+constexpr double attackHoldFactor = 1.5;
+constexpr double attackShare = 0.9;
+constexpr double shortestRetriggerMs = 10.0;
 
 float toDb (float linear) noexcept
 {
     return 20.0f * std::log10 (std::max (linear, 1.0e-9f));
+}
+
+// A hit that hardly rises over what was sounding just before it, soon after
+// another: the same stroke still going (a slow attack, a rattle), not a new one.
+bool isContinuationOf (const AutoHit& h, const AutoHit& before) noexcept
+{
+    return h.timeSeconds - before.timeSeconds < continuationSeconds && h.jumpDb < newStrokeJumpDb;
+}
+
+// A hit much quieter than the one just before it, and soon after it: that
+// hit's ring, or a continuation of it.
+bool isRingOf (const AutoHit& h, const AutoHit& before) noexcept
+{
+    return isContinuationOf (h, before)
+           || (h.timeSeconds - before.timeSeconds < ringSeconds && toDb (h.peak) < toDb (before.peak) - ringDropDb);
 }
 
 float roundTo (float v, float step) noexcept
@@ -99,9 +137,10 @@ Split splitByShape (const std::vector<AutoHit>& all, const std::vector<int>& hit
     // Seed: the loudest measured hits.
     const float loudest = all[(std::size_t) measured.front()].peak;
     std::vector<const Profile*> seed;
+    // Only the loudest: on a close mic those are the drum's own, even where
+    // it plays little and the bleed much.
     for (int i : measured)
-        if ((int) seed.size() < minOwnHits
-            || ((int) seed.size() < seedMax && toDb (all[(std::size_t) i].peak) >= toDb (loudest) - seedRangeDb))
+        if ((int) seed.size() < seedMax && toDb (all[(std::size_t) i].peak) >= toDb (loudest) - seedRangeDb)
             seed.push_back (&all[(std::size_t) i].profiles[w]);
     Profile fp {};
     if (! normalise (seed, fp))
@@ -146,7 +185,8 @@ Split splitByShape (const std::vector<AutoHit>& all, const std::vector<int>& hit
             }
         }
 
-        separates = bestCut < order.size() && bestRatio >= minSeparationRatio;
+        separates = bestCut < order.size() && bestRatio >= minSeparationRatio
+                    && order.size() - bestCut >= (std::size_t) minOtherHits && bestCut >= (std::size_t) minOwnForFingerprint;
         std::fill (ownMeasured.begin(), ownMeasured.end(), ! separates);
         if (separates)
             for (std::size_t j = 0; j < bestCut; ++j)
@@ -186,11 +226,10 @@ Split splitByShape (const std::vector<AutoHit>& all, const std::vector<int>& hit
         return s;
     }
 
-    // Match: a hundredth in the gap, near its middle on a log scale, so
-    // that the own hits not heard yet keep as much room as the bleed.
+    // Match: a hundredth in the gap (see matchPosition).
     const float nearD = std::max (1.0f - leastOwn, distanceFloor);
     const float farD = 1.0f - mostOther;
-    const float middle = 1.0f - std::sqrt (nearD * farD);
+    const float middle = 1.0f - (nearD + matchPosition * (farD - nearD));
     float match = std::clamp (roundTo (middle, 0.01f), fingerprint::lowestMatch, fingerprint::highestMatch);
     if (match > leastOwn)
         match = std::floor (leastOwn * 100.0f + 1.0e-4f) / 100.0f;
@@ -254,13 +293,17 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
         const AutoHit& h = heard.hits[i];
         if (! (h.peak > 0.0f) || ! std::isfinite (h.peak))
             continue;
-        loudestPeak = std::max (loudestPeak, h.peak);
         if (toDb (h.peak) < floorDb + floorMarginDb)
+        {
+            loudestPeak = std::max (loudestPeak, h.peak);
             continue;
-        const bool ring = previous >= 0 && h.timeSeconds - heard.hits[(std::size_t) previous].timeSeconds < ringSeconds
-                          && toDb (h.peak) < toDb (heard.hits[(std::size_t) previous].peak) - ringDropDb;
+        }
+        const bool ring = previous >= 0 && isRingOf (h, heard.hits[(std::size_t) previous]);
         if (! ring)
+        {
             candidates.push_back ((int) i);
+            loudestPeak = std::max (loudestPeak, h.peak);
+        }
         previous = (int) i;
     }
     r.hitsHeard = (int) candidates.size();
@@ -337,7 +380,7 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
         // Loud hits that are not alike one another: no one drum is there.
         std::size_t seedAlike = 0, seedCount = 0;
         for (std::size_t j = 0; j < byLevel.size() && seedCount < (std::size_t) seedMax; ++j)
-            if (j < (std::size_t) minOwnHits || toDb (heard.hits[(std::size_t) byLevel[j]].peak) >= r.loudestDb - seedRangeDb)
+            if (toDb (heard.hits[(std::size_t) byLevel[j]].peak) >= r.loudestDb - seedRangeDb)
             {
                 ++seedCount;
                 seedAlike += own[j] ? 1u : 0u;
@@ -382,6 +425,7 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
         return d;
     }
 
+
     // Levels: Max Level as the calibration sets it, the threshold under the
     // softest own hit, over the floor and, without the fingerprint, over the
     // bleed; never closer than 6 dB to Max Level.
@@ -390,33 +434,21 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
     const float aboveFloor = floorDb + floorMarginDb;
     if (! r.rejectBleed && r.otherHits > 0)
     {
-        const float aboveOther = r.loudestOtherDb + otherMarginDb;
-        if (aboveOther <= r.softestOwnDb)
-            threshold = std::max (threshold, aboveOther);
-        else
-        {
-            // Own and other overlap in level: the level that misses the
-            // fewest of what was heard, the lowest of equals.
-            int fewest = std::numeric_limits<int>::max();
-            for (int j : byLevel)
-            {
-                const float level = toDb (heard.hits[(std::size_t) j].peak) - 0.05f;
-                int errors = 0;
-                for (std::size_t k = 0; k < byLevel.size(); ++k)
-                {
-                    const float other = toDb (heard.hits[(std::size_t) byLevel[k]].peak);
-                    errors += own[k] ? (other < level ? 1 : 0) : (other >= level ? 1 : 0);
-                }
-                if (errors <= fewest)
-                {
-                    fewest = errors;
-                    threshold = level;
-                }
-            }
-        }
+        // Hits unlike the drum were heard and the fingerprint cannot keep
+        // them out: the soft hits that look like the drum may be bleed of a
+        // drum that sounds alike, so the threshold goes no lower than it was.
+        threshold = std::max ({ threshold, r.loudestOtherDb + otherMarginDb, current.thresholdDb });
+        if (threshold > r.softestOwnDb)
+            threshold = std::max (current.thresholdDb, std::min (threshold, r.softestOwnDb));
     }
     threshold = std::max (threshold, aboveFloor);
     threshold = std::min (threshold, r.maxLevelDb - 6.0f);
+    if (! r.rejectBleed && toDb (loudestOwn) < current.thresholdDb + evidenceDb)
+    {
+        // What was heard may be bleed alone: the threshold stays where it was.
+        threshold = std::max (threshold, current.thresholdDb);
+        r.maxLevelDb = std::max (r.maxLevelDb, std::min (threshold + 6.0f, 0.0f));
+    }
     r.thresholdDb = std::clamp (roundTo (threshold, 0.1f), -60.0f, 0.0f);
 
     // Retrigger: the bar a reported hit leaves must have fallen under every
@@ -424,7 +456,20 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
     const float scanMs = std::clamp (current.scanMs, 0.5f, 10.0f);
     const float windowMs = r.rejectBleed ? std::max (scanMs, r.fingerprintWindowMs) : scanMs;
     const double analysis = (double) std::max (1, windowSamples (windowMs, rate)) / rate;
-    double longest = 250.0, shortest = 5.0;
+    double longest = 250.0, shortest = shortestRetriggerMs;
+    {
+        // An attack still rising after the window would start a second hit.
+        std::vector<double> rises;
+        for (std::size_t j = 0; j < byLevel.size(); ++j)
+            if (own[j])
+                rises.push_back (heard.hits[(std::size_t) byLevel[j]].riseSeconds);
+        std::sort (rises.begin(), rises.end());
+        if (! rises.empty())
+        {
+            const double rise = rises[(std::size_t) std::floor (attackShare * (double) (rises.size() - 1))];
+            shortest = std::max (shortest, 1000.0 * attackHoldFactor * (rise - analysis));
+        }
+    }
     int last = -1;
     const float thresholdPeak = std::pow (10.0f, r.thresholdDb / 20.0f);
     std::vector<char> isOwn (heard.hits.size(), 0);
@@ -442,9 +487,9 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
             const double dropLog = std::log ((double) before.peak / (double) h.peak);
             if (free > 0.0)
             {
-                const bool ring = h.timeSeconds - before.timeSeconds < ringSeconds
-                                  && toDb (h.peak) < toDb (before.peak) - ringDropDb;
-                if (ring)
+                if (isContinuationOf (h, before))
+                    shortest = std::max (shortest, 1000.0 * free * continuationHoldExcess);
+                else if (isRingOf (h, before))
                     shortest = std::max (shortest, 1000.0 * free * ringBarExcess / dropLog);
                 else if (isOwn[i] != 0)
                 {
@@ -459,7 +504,7 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
     }
     double retrigger = std::clamp ((double) current.retriggerMs, 5.0, 250.0);
     retrigger = std::max (retrigger, std::min (shortest, 250.0));
-    retrigger = std::min (retrigger, std::max (longest, 5.0));
+    retrigger = std::min (retrigger, std::max (longest, shortestRetriggerMs));
     r.retriggerMs = (float) std::clamp (std::round (retrigger), 5.0, 250.0);
 
     r.succeeded = true;

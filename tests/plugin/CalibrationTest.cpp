@@ -65,7 +65,6 @@ void listen (ProcessorHarness& h, const juce::AudioBuffer<float>& audio)
 {
     h.run (audio, testsignals::randomBlockSizes (audio.getNumSamples(), 1, 2048, 21));
 }
-
 } // namespace
 
 TEST (Calibration, SetsThresholdAndMaxLevelFromWhatItHeard)

@@ -53,12 +53,14 @@ struct Track
         heard.seconds = seconds;
     }
 
-    // A hit with the same shape over every window.
-    void hit (double t, float dB, const Shape& s, float spread = 0.03f)
+    // A hit with the same shape over every window; `jumpDb` is how far it
+    // rises over what sounded just before it.
+    void hit (double t, float dB, const Shape& s, float spread = 0.03f, float jumpDb = 100.0f)
     {
         AutoHit h;
         h.timeSeconds = t;
         h.peak = gainOf (dB);
+        h.jumpDb = jumpDb;
         const Shape p = jitter (s, spread, rng);
         for (std::size_t w = 0; w < (std::size_t) autosetup::numWindows; ++w)
         {
@@ -184,8 +186,8 @@ TEST (AutoSetupDecision, BleedOfAnotherShapeIsRejectedAndGhostNotesKept)
 
 TEST (AutoSetupDecision, UnlikeHitsNoMatchSeparatesAreLeftToTheThreshold)
 {
-    // Tom strokes up to 0.02 away from the tom's shape (1 - similarity),
-    // bleed 0.03 away: unlike the drum, but too near for a Match to keep
+    // Tom strokes up to 0.008 away from the tom's shape (1 - similarity),
+    // bleed 0.0155 away: unlike the drum, but too near for a Match to keep
     // every stroke and drop the bleed. The threshold keeps the bleed out.
     // Two directions away from the tom's shape: the strokes spread along
     // one, either way, the bleed lies along the other.
@@ -214,8 +216,8 @@ TEST (AutoSetupDecision, UnlikeHitsNoMatchSeparatesAreLeftToTheThreshold)
     Track t (-80.0f);
     for (int i = 0; i < 16; ++i)
     {
-        t.hit (0.5 + 0.5 * i, i % 2 == 0 ? -6.0f : -10.0f, at (0.018f, spread, i % 4 < 2 ? 1.0f : -1.0f), 0.0f);
-        t.hit (0.25 + 0.5 * i, i % 2 == 0 ? -24.0f : -26.0f, at (0.034f, bleed, 1.0f), 0.0f);
+        t.hit (0.5 + 0.5 * i, i % 2 == 0 ? -6.0f : -10.0f, at (0.008f, spread, i % 4 < 2 ? 1.0f : -1.0f), 0.0f);
+        t.hit (0.25 + 0.5 * i, i % 2 == 0 ? -24.0f : -26.0f, at (0.0155f, bleed, 1.0f), 0.0f);
     }
     const auto r = t.decide();
 
@@ -316,6 +318,7 @@ TEST (AutoSetupDecision, RetriggerKeepsFlamsAndDropsRings)
         float secondStrokeDb;
         bool isRing;
         float atMostMs, atLeastMs;
+        float jumpDb = 100.0f; // of the second hit over what sounded before it
     };
     const Case cases[] = {
         // A flam 25 ms apart at a like level: the hold must end before it.
@@ -327,6 +330,9 @@ TEST (AutoSetupDecision, RetriggerKeepsFlamsAndDropsRings)
         { "far apart", 35.0f, 0.300, -8.0f, false, 35.0f, 35.0f },
         // The drum's own ring 25 ms on, 16 dB down: it must not retrigger.
         { "ring", 5.0f, 0.025, -22.0f, true, 250.0f, 13.0f },
+        // A slow attack still rising 15 ms on starts a second, louder hit
+        // that hardly rises over the first: the hold must cover it.
+        { "attack still rising", 5.0f, 0.015, -4.0f, true, 250.0f, 16.0f, 2.0f },
     };
     for (const auto& c : cases)
     {
@@ -336,7 +342,7 @@ TEST (AutoSetupDecision, RetriggerKeepsFlamsAndDropsRings)
         {
             const double at = 0.6 * i;
             t.hit (at, -6.0f, snare);
-            t.hit (at + c.secondStrokeAfter, c.secondStrokeDb, snare);
+            t.hit (at + c.secondStrokeAfter, c.secondStrokeDb, snare, 0.03f, c.jumpDb);
             // Soft strokes of their own, so that the threshold lies under
             // all of the above.
             t.hit (at + 0.45, -36.0f, snare);
@@ -350,6 +356,34 @@ TEST (AutoSetupDecision, RetriggerKeepsFlamsAndDropsRings)
         EXPECT_GE (r.retriggerMs, c.atLeastMs);
         EXPECT_EQ (r.ownHits, c.isRing ? 24 : 36);
     }
+}
+
+TEST (AutoSetupDecision, WhatMayBeBleedAloneLeavesTheThresholdWhereItWas)
+{
+    // Hits all alike, none clearly over the threshold as set (-24 dB): may
+    // be another drum's bleed, the drum itself not playing yet.
+    Track t (-70.0f);
+    strokes (t, tom, 0.3, 0.3, 30, { -30.0f, -33.0f, -35.0f });
+    AutoSetupSettings current;
+    current.thresholdDb = -24.0f;
+    const auto r = t.decide (current);
+    ASSERT_TRUE (r.succeeded);
+    EXPECT_EQ (r.thresholdDb, -24.0f);
+    EXPECT_NEAR (r.maxLevelDb, -18.0f, 0.05f); // kept 6 dB over it
+}
+
+TEST (AutoSetupDecision, AFewOwnHitsMakeNoFingerprint)
+{
+    // Five strokes of the drum and plenty of bleed of another shape: too few
+    // to learn the drum from, so the fingerprint stays off.
+    Track t (-80.0f);
+    strokes (t, snare, 0.5, 2.0, 5, { -4.0f, -6.0f });
+    strokes (t, kick, 0.25, 0.5, 20, { -22.0f, -24.0f });
+    const auto r = t.decide();
+    ASSERT_TRUE (r.succeeded);
+    EXPECT_FALSE (r.rejectBleed);
+    EXPECT_EQ (r.ownHits, 5);
+    EXPECT_NEAR (r.thresholdDb, -12.0f, 0.05f); // 6 dB under the softest stroke, over the bleed
 }
 
 TEST (AutoSetupDecision, SameInputSameResult)
