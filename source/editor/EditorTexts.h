@@ -46,6 +46,8 @@ inline constexpr const char* capRRKnob = "ALTERNAN.";
 // Buttons.
 inline constexpr const char* listen = "OIR DETECCION";
 inline constexpr const char* calibrate = "CALIBRAR";
+inline constexpr const char* autoSetup = "AUTO";
+inline constexpr const char* undoAutoSetup = "DESHACER";
 inline constexpr const char* fixedVel = "VELOCITY FIJA";
 inline constexpr const char* learn = "APRENDER";
 inline constexpr const char* clearFingerprint = "BORRAR HUELLA";
@@ -89,6 +91,39 @@ inline constexpr const char* cancelCalibration = "CANCELAR (";
 inline constexpr const char* calibrationListening = "Toca de suave a fuerte: va midiendo el piso y el golpe mas fuerte.";
 inline constexpr const char* calibrationNotYet = "Toca unos 6 s (suave a fuerte) y ajusta Threshold y Max Level solo.";
 inline constexpr const char* calibrationNoHits = "No oi golpes: sube el nivel de entrada o toca mas fuerte.";
+
+// AUTO shares the status line with CALIBRAR: the one used last speaks there.
+// Its outcome is put together from the pieces below (AutoSetupStatus.cpp).
+// These texts hold accented letters: they are UTF-8 and read as such.
+inline constexpr const char* cancelAutoSetup = cancelCalibration;
+inline constexpr const char* autoListening =
+    "AUTO escuchando: pasa la pista con el tambor tocando, golpes suaves y fuertes.";
+inline constexpr const char* autoCancelled = "AUTO cancelado: no cambió nada.";
+inline constexpr const char* autoUndone = "AUTO deshecho: volvieron los ajustes y la huella de antes.";
+inline constexpr const char* autoDone = "AUTO: umbral ";
+inline constexpr const char* autoMaxLevel = ", máximo ";
+inline constexpr const char* autoRetrigger = ", retrigger ";
+inline constexpr const char* autoFilters = ", filtros ";
+inline constexpr const char* autoFiltersTo = " a ";
+inline constexpr const char* autoRejectBleed = ", rechazo de bleed (parecido ";
+inline constexpr const char* autoWindow = ", ventana ";
+inline constexpr const char* autoNoRejectBleed = ", sin rechazo de bleed";
+inline constexpr const char* autoOwnHits = ": ";
+inline constexpr const char* autoOwnHitsWord = " golpes propios, ";
+inline constexpr const char* autoOtherHits = " de bleed";
+inline constexpr const char* autoNoOtherHits = "sin bleed";
+inline constexpr const char* autoFailed = "AUTO no cambió nada: ";
+// Why AUTO set nothing, one text per reason (after autoFailed).
+inline constexpr const char* autoSilence = "no oyó golpes. Sube el nivel de entrada o pasa un tramo con el tambor.";
+inline constexpr const char* autoTooFewHits = "oyó muy pocos golpes (";
+inline constexpr const char* autoTooFewHitsEnd = "). Pasa un tramo donde toque más.";
+inline constexpr const char* autoFloorTooHot = "el ruido de fondo (";
+inline constexpr const char* autoFloorTooHotEnd = ") queda muy cerca de los golpes.";
+inline constexpr const char* autoNoDominantDrum =
+    "ningún tambor se destaca del resto (¿un overhead o un room?).";
+inline constexpr const char* autoInterrupted =
+    "se cortó la escucha (cambió la frecuencia de muestreo o se cargó otro estado).";
+inline constexpr const char* autoUnknown = "no pudo decidir con lo que oyó.";
 
 inline constexpr const char* closeLearning = "CERRAR (";
 inline constexpr const char* learningNow = "Aprendiendo: toca solo este instrumento (cierra sola a los 24).";

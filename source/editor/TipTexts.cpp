@@ -93,6 +93,22 @@ constexpr TipRow rows[] = {
       "Escucha unos 6 segundos y ajusta Threshold y Max Level solos: el Max Level es el golpe más fuerte que oyó y el "
       "umbral queda sobre el ruido de fondo. Tocá de suave a fuerte, con pausas entre golpes." },
 
+    { TipKey::autoSetup,
+      "Auto: listens to about 10 seconds of the track and sets the detection from it: Threshold under the softest "
+      "hit of this drum, Max Level, Retrigger and, when the bleed of other drums sounds different, the fingerprint "
+      "with Reject Bleed, Match and Window (and the filters, if narrowing them is what tells them apart). Play the "
+      "track with soft and loud hits; click again to cancel. DESHACER takes it back.",
+      "Auto: escucha unos 10 segundos de la pista y ajusta la detección con lo que oyó: el Threshold bajo el golpe "
+      "más suave de este tambor, el Max Level, el Retrigger y, si el bleed de los otros tambores suena distinto, la "
+      "huella con Rechazar bleed, Parecido mínimo y Ventana (y los filtros, si angostarlos es lo que los separa). "
+      "Pasá la pista con golpes suaves y fuertes; otro click cancela. DESHACER lo vuelve atrás." },
+
+    { TipKey::undoAutoSetup,
+      "Undo: takes back the last AUTO in one click: the settings it changed and the fingerprint return to what they "
+      "were before it (a knob you moved since keeps your value). Dimmed while there is nothing to undo.",
+      "Deshacer: vuelve atrás el último AUTO en un click: los ajustes que cambió y la huella vuelven a lo que eran "
+      "antes (una perilla que moviste después queda como la dejaste). Atenuado mientras no hay nada que deshacer." },
+
     { TipKey::velMin,
       "Vel Min, 1 to 127: the velocity sent for a hit right at the Threshold. Louder hits rise from here to Vel Max "
       "at Max Level.",

@@ -29,7 +29,7 @@
 //
 // A knob's tip goes on its slider, not on its caption.
 
-// The 48 named controls, in registration order. The comment after each key is
+// The 50 named controls, in registration order. The comment after each key is
 // the control as the window labels it.
 enum class TipKey
 {
@@ -44,6 +44,8 @@ enum class TipKey
     attack,              // ATAQUE knob
     listen,              // OIR DETECCION
     calibrate,           // CALIBRAR
+    autoSetup,           // AUTO
+    undoAutoSetup,       // DESHACER (takes back the last AUTO)
     velMin,              // VEL MIN knob
     velMax,              // VEL MAX knob
     curve,               // CURVA knob
@@ -83,7 +85,7 @@ enum class TipKey
     bypass               // the bypass toggle
 };
 
-inline constexpr int numTipKeys = 48;
+inline constexpr int numTipKeys = 50;
 
 // The keys in registration order, for a loop.
 inline constexpr std::array<TipKey, numTipKeys> allTipKeys = []

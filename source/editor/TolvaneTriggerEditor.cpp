@@ -126,6 +126,8 @@ void TolvaneTriggerEditor::setupButtons()
         { &modeButton, "mode" },
         { &showAdvancedButton, "showAdvanced" },
         { &calibrateButton, "calibrate" },
+        { &autoSetupButton, "autoSetup" },
+        { &undoAutoSetupButton, "undoAutoSetup" },
         { &learnButton, "learn" },
         { &clearFingerprintButton, "clearFingerprint" },
         { &recordButton, "record" },
@@ -269,6 +271,13 @@ void TolvaneTriggerEditor::discardStaleMonitorData()
     seenSlotTriggerCount = processor.slotTriggerCount.load();
     lastLowCut = parameterValue (ParamIds::lowCut);
     lastHighCut = parameterValue (ParamIds::highCut);
+
+    // A window opened after AUTO (even one that finished while no window was
+    // open) shows what AUTO did.
+    seenAutoOutcomeCount = processor.autoOutcomeCount.load();
+    if (processor.autoListening.load() || processor.autoCommand.load() == TolvaneTriggerProcessor::AutoCommand::start
+        || processor.autoResult.valid)
+        statusOwner = StatusOwner::autoSetup;
 }
 
 void TolvaneTriggerEditor::registerTooltips()
@@ -281,7 +290,7 @@ void TolvaneTriggerEditor::registerTooltips()
     juce::SettableTooltipClient* const named[] = {
         &scope, &readout,
         &thresholdKnob.slider, &maxLevelKnob.slider, &scanKnob.slider, &retriggerKnob.slider,
-        &lowCutKnob.slider, &highCutKnob.slider, &onsetKnob.slider, &listenButton, &calibrateButton,
+        &lowCutKnob.slider, &highCutKnob.slider, &onsetKnob.slider, &listenButton, &calibrateButton, &autoSetupButton, &undoAutoSetupButton,
         &minVelKnob.slider, &maxVelKnob.slider, &curveKnob.slider, &fixedVelButton,
         &noteKnob.slider, &channelKnob.slider, &noteLenKnob.slider,
         &learnButton, &clearFingerprintButton, &rejectBleedButton, &matchKnob.slider, &fpWindowKnob.slider,

@@ -140,6 +140,8 @@ private:
     void wireCommandButtons();
     void wireScopeDrags();
     void toggleCalibration();
+    void toggleAutoSetup();
+    void undoAutoSetup();
     void toggleLearning();
     void clearAllRecorded();
     void exportRecordedMidi();
@@ -158,7 +160,15 @@ private:
                                         std::initializer_list<KnobUnit*> knobs, juce::Component* toggle,
                                         int toggleWidth);
     void layoutKnob (KnobUnit& knob, juce::Rectangle<int> cell);
-    juce::Rectangle<int> layoutFrame();
+    // The header, the monitor (shorter by `scopeShrink`) and the output
+    // column; returns the area below the monitor.
+    juce::Rectangle<int> layoutFrame (int scopeShrink = 0);
+    // CALIBRAR, AUTO and DESHACER side by side in a row of the detection panel.
+    void layoutDetectionCommands (juce::Rectangle<int> row);
+    // Advanced mode: the height of the detection's status line under its
+    // commands, and a panel of that row without it.
+    static constexpr int advancedStatusHeight = 28;
+    static juce::Rectangle<int> withoutStatusLine (juce::Rectangle<int> panel);
     // The player's header and sampler mode row; returns the rest of its left
     // column and puts what lies right of the column in `rest`.
     juce::Rectangle<int> layoutPlayerColumn (int columnWidth, int gap, juce::Rectangle<int>& rest);
@@ -180,6 +190,9 @@ private:
     // while one is only requested.
     float refreshMonitor();
     void refreshCalibration (float progress);
+    // AUTO's button, its undo and, while AUTO spoke last, the status line
+    // shared with CALIBRAR.
+    void refreshAutoSetup (bool calibrationActive);
     void refreshFingerprint();
     void refreshRecording();
     void updateCaptureStatus();
@@ -237,6 +250,7 @@ private:
     KnobUnit capLengthKnob, capLayersKnob, capRRKnob;
 
     TolvanePillButton listenButton { EditorTexts::listen }, calibrateButton { EditorTexts::calibrate };
+    TolvanePillButton autoSetupButton { EditorTexts::autoSetup }, undoAutoSetupButton { EditorTexts::undoAutoSetup };
     TolvanePillButton fixedVelButton { EditorTexts::fixedVel };
     TolvanePillButton learnButton { EditorTexts::learn }, clearFingerprintButton { EditorTexts::clearFingerprint },
         rejectBleedButton { EditorTexts::rejectBleed };
@@ -281,6 +295,30 @@ private:
     float lastLowCut = -1.0f, lastHighCut = -1.0f;
     double filterCurveUntilMs = 0.0;
     float readoutFlash = 0.0f;
+
+    // CALIBRAR and AUTO share one status line; the one used last speaks there.
+    // What the window itself did to AUTO (a cancel, an undo) is said until
+    // AUTO has news of its own.
+    enum class StatusOwner
+    {
+        calibration,
+        autoSetup
+    };
+    enum class AutoNote
+    {
+        none,
+        cancelled,
+        undone
+    };
+    StatusOwner statusOwner = StatusOwner::calibration;
+    AutoNote autoNote = AutoNote::none;
+    int seenAutoOutcomeCount = 0;
+    bool calibrationWasActive = false, autoWasActive = false;
+    // When a listening ended without an outcome yet: the processor's timer
+    // decides within 0.1 s; one that brings none was dropped (APRENDER took
+    // over), which the line then says. 0 while nothing is awaited.
+    double autoEndedWithoutOutcomeMs = 0.0;
+    static constexpr double autoOutcomeGraceMs = 1000.0;
     // Reused by every tick, so the capture status allocates nothing once warm.
     std::vector<int> takeVelocityScratch;
 

@@ -9,6 +9,8 @@ void TolvaneTriggerEditor::wireCommandButtons()
     modeButton.onClick = [this] { setAdvanced (! advanced); };
     showAdvancedButton.onClick = [this] { setAdvanced (true); };
     calibrateButton.onClick = [this] { toggleCalibration(); };
+    autoSetupButton.onClick = [this] { toggleAutoSetup(); };
+    undoAutoSetupButton.onClick = [this] { undoAutoSetup(); };
     learnButton.onClick = [this] { toggleLearning(); };
     clearFingerprintButton.onClick = [this] { processor.learnCommand = 3; };
     recordButton.onClick = [this] { processor.setRecording (! processor.captureArmed()); };
@@ -33,6 +35,27 @@ void TolvaneTriggerEditor::toggleCalibration()
     // A request the audio thread has not taken yet cancels like a running one.
     const bool active = processor.calibrating.load() || processor.calibrationCommand.load() == 1;
     processor.calibrationCommand = active ? 2 : 1;
+}
+
+void TolvaneTriggerEditor::toggleAutoSetup()
+{
+    using Command = TolvaneTriggerProcessor::AutoCommand;
+    // As CALIBRAR: a request not yet taken cancels like a listening under way,
+    // and a cancel sets nothing.
+    const bool active = processor.autoListening.load() || processor.autoCommand.load() == Command::start;
+    processor.autoCommand = active ? Command::cancel : Command::start;
+    statusOwner = StatusOwner::autoSetup;
+    autoNote = active ? AutoNote::cancelled : AutoNote::none;
+}
+
+void TolvaneTriggerEditor::undoAutoSetup()
+{
+    // Dimmed while there is nothing to take back; a click then does nothing.
+    if (! processor.canUndoAutoSetup())
+        return;
+    processor.undoAutoSetup();
+    statusOwner = StatusOwner::autoSetup;
+    autoNote = AutoNote::undone;
 }
 
 void TolvaneTriggerEditor::toggleLearning()

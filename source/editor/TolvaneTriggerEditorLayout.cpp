@@ -59,7 +59,12 @@ void TolvaneTriggerEditor::place (juce::Component& component, juce::Rectangle<in
     component.setBounds (bounds.getIntersection (getLocalBounds()));
 }
 
-juce::Rectangle<int> TolvaneTriggerEditor::layoutFrame()
+juce::Rectangle<int> TolvaneTriggerEditor::withoutStatusLine (juce::Rectangle<int> panel)
+{
+    return panel.withTrimmedBottom (juce::jmin (advancedStatusHeight, panel.getHeight()));
+}
+
+juce::Rectangle<int> TolvaneTriggerEditor::layoutFrame (int scopeShrink)
 {
     auto area = inset (getLocalBounds(), 22, 18);
     bottom (area, 8);
@@ -79,7 +84,7 @@ juce::Rectangle<int> TolvaneTriggerEditor::layoutFrame()
     outputArea = right (area, 112);
     right (area, 8);
 
-    scopeArea = top (area, 200);
+    scopeArea = top (area, 200 - scopeShrink);
     {
         auto s = inset (scopeArea, 8);
         place (readout, right (s, 210));
@@ -127,16 +132,20 @@ void TolvaneTriggerEditor::layoutCommon()
     playerArea = area;
 
     {
+        // The three commands along the bottom; the knobs need less than the
+        // panel's width, so the status line, which AUTO fills with what it
+        // set, reads beside them over several lines.
         auto d = inset (detectionArea, 8, 6);
         place (detectionHeader, top (d, 16));
-        auto b = bottom (d, 26);
-        place (calibrateButton, lowered (left (b, 116)));
-        left (b, 8);
-        place (calibrationStatusLabel, b);
+        layoutDetectionCommands (bottom (d, 26));
 
-        const int c = d.getWidth() / 3;
+        // At least what THRESHOLD needs for its caption at the label font's
+        // full height.
+        const int c = juce::jmax (79, d.getWidth() * 3 / 16);
         for (auto* knob : { &thresholdKnob, &maxLevelKnob, &retriggerKnob })
             layoutKnob (*knob, inset (left (d, c), 2));
+        left (d, 6);
+        place (calibrationStatusLabel, d);
     }
 
     {
@@ -189,15 +198,30 @@ void TolvaneTriggerEditor::layoutCommonPlayer()
     place (*slotButtons[1], top (r, slotHeight));
 }
 
+void TolvaneTriggerEditor::layoutDetectionCommands (juce::Rectangle<int> row)
+{
+    // CALIBRAR keeps its width while the row has room for all three.
+    const int w = juce::jmin (116, (row.getWidth() - 12) / 3);
+    place (calibrateButton, lowered (left (row, w)));
+    left (row, 6);
+    place (autoSetupButton, lowered (left (row, w)));
+    left (row, 6);
+    place (undoAutoSetupButton, lowered (left (row, w)));
+}
+
 void TolvaneTriggerEditor::layoutAdvanced()
 {
-    auto area = layoutFrame();
+    // Seven knobs leave the detection panel no room beside them for the status
+    // line: the monitor gives its height to a line of its own under the
+    // commands, and the panels of that row keep their knobs and switches level
+    // with the detection's.
+    auto area = layoutFrame (advancedStatusHeight);
 
     hintArea = {};
     slotCaptionAreas = {};
 
     {
-        auto row = top (area, 146);
+        auto row = top (area, 146 + advancedStatusHeight);
         detectionArea = left (row, row.getWidth() * 7 / 13);
         left (row, 8);
         velocityArea = left (row, (row.getWidth() - 8) / 2);
@@ -215,17 +239,20 @@ void TolvaneTriggerEditor::layoutAdvanced()
     playerArea = area;
 
     {
-        auto b = layoutSection (detectionArea, detectionHeader,
+        auto b = layoutSection (withoutStatusLine (detectionArea), detectionHeader,
                                 { &thresholdKnob, &maxLevelKnob, &scanKnob, &retriggerKnob, &lowCutKnob, &highCutKnob,
                                   &onsetKnob },
                                 &listenButton, 148);
         left (b, 6);
-        place (calibrateButton, lowered (left (b, 116)));
-        left (b, 8);
-        place (calibrationStatusLabel, b);
+        layoutDetectionCommands (b);
+        auto line = inset (detectionArea, 8, 6).removeFromBottom (advancedStatusHeight);
+        top (line, 2);
+        place (calibrationStatusLabel, line);
     }
-    layoutSection (velocityArea, velocityHeader, { &minVelKnob, &maxVelKnob, &curveKnob }, &fixedVelButton, 170);
-    layoutSection (midiOutArea, midiOutHeader, { &noteKnob, &channelKnob, &noteLenKnob }, nullptr, 0);
+    layoutSection (withoutStatusLine (velocityArea), velocityHeader, { &minVelKnob, &maxVelKnob, &curveKnob },
+                   &fixedVelButton, 170);
+    layoutSection (withoutStatusLine (midiOutArea), midiOutHeader, { &noteKnob, &channelKnob, &noteLenKnob }, nullptr,
+                   0);
 
     const auto put = [this] (juce::Component& c, Rect r) { place (c, r); };
 

@@ -1,5 +1,7 @@
 #include "editor/TolvaneTriggerEditor.h"
 
+#include "editor/AutoSetupStatus.h"
+
 #include <cmath>
 
 // The 33 ms tick. The processor never calls the window: everything the window
@@ -32,6 +34,7 @@ void setButtonText (juce::Button& button, const juce::String& text)
 void TolvaneTriggerEditor::timerCallback()
 {
     const auto progress = refreshMonitor();
+    refreshAutoSetup (progress >= 0.0f);
     refreshCalibration (progress);
     refreshFingerprint();
     refreshRecording();
@@ -143,6 +146,8 @@ void TolvaneTriggerEditor::refreshCalibration (float progress)
     }
 
     setButtonText (calibrateButton, EditorTexts::calibrate);
+    if (statusOwner != StatusOwner::calibration)
+        return;
 
     const auto& result = processor.calibrationResult;
     if (! result.valid)
@@ -154,6 +159,75 @@ void TolvaneTriggerEditor::refreshCalibration (float progress)
                                                   + juce::String (result.maxLevelDb, 1) + " dB ("
                                                   + juce::String (result.hitsHeard) + " golpes, piso "
                                                   + juce::String (juce::roundToInt (result.floorDb)) + " dB)");
+}
+
+void TolvaneTriggerEditor::refreshAutoSetup (bool calibrationActive)
+{
+    using Command = TolvaneTriggerProcessor::AutoCommand;
+    const bool listening = processor.autoListening.load();
+    const bool active = listening || processor.autoCommand.load() == Command::start;
+
+    // Whichever of the two started last, or has news, speaks on the line.
+    if (calibrationActive && ! calibrationWasActive)
+        statusOwner = StatusOwner::calibration;
+    if (active && ! autoWasActive)
+    {
+        statusOwner = StatusOwner::autoSetup;
+        autoNote = AutoNote::none;
+    }
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (autoWasActive && ! active && autoNote == AutoNote::none)
+        autoEndedWithoutOutcomeMs = now;
+    if (const int outcomes = processor.autoOutcomeCount.load(); outcomes != seenAutoOutcomeCount)
+    {
+        seenAutoOutcomeCount = outcomes;
+        statusOwner = StatusOwner::autoSetup;
+        autoNote = AutoNote::none;
+        autoEndedWithoutOutcomeMs = 0.0;
+    }
+    if (active || calibrationActive)
+        autoEndedWithoutOutcomeMs = 0.0;
+    else if (autoEndedWithoutOutcomeMs > 0.0 && now - autoEndedWithoutOutcomeMs > autoOutcomeGraceMs)
+    {
+        autoEndedWithoutOutcomeMs = 0.0;
+        autoNote = AutoNote::cancelled;
+    }
+    calibrationWasActive = calibrationActive;
+    autoWasActive = active;
+
+    autoSetupButton.setToggleState (active, juce::dontSendNotification);
+    const float progress = listening ? processor.autoProgress() : 0.0f;
+    scope.setAutoSetupProgress (active ? progress : -1.0f);
+    if (active)
+    {
+        // Whole seconds left of the listening; all of them while only requested.
+        const double left = (1.0 - (double) progress) * autosetup::listenSeconds;
+        setButtonText (autoSetupButton,
+                       StatusTexts::cancelAutoSetup + juce::String ((int) std::ceil (left - 1.0e-6)) + ")");
+    }
+    else
+    {
+        setButtonText (autoSetupButton, EditorTexts::autoSetup);
+    }
+
+    undoAutoSetupButton.setAlpha (processor.canUndoAutoSetup() ? 1.0f : 0.5f);
+
+    if (statusOwner != StatusOwner::autoSetup || calibrationActive)
+        return;
+
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    // Until the outcome comes, the listening is what there is to tell.
+    if (active || autoEndedWithoutOutcomeMs > 0.0)
+        setLabelText (calibrationStatusLabel, utf8 (StatusTexts::autoListening));
+    else if (autoNote == AutoNote::cancelled)
+        setLabelText (calibrationStatusLabel, utf8 (StatusTexts::autoCancelled));
+    else if (autoNote == AutoNote::undone)
+        setLabelText (calibrationStatusLabel, utf8 (StatusTexts::autoUndone));
+    else if (processor.autoResult.valid)
+        setLabelText (calibrationStatusLabel, autoSetupStatusText (processor.autoResult));
+    else
+        // Nothing of AUTO to tell (a request CALIBRAR took over): CALIBRAR's line.
+        statusOwner = StatusOwner::calibration;
 }
 
 void TolvaneTriggerEditor::refreshFingerprint()

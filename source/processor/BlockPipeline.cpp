@@ -26,6 +26,20 @@ void TolvaneTriggerProcessor::prepareToPlay (double sampleRate, int)
     // An interrupted calibration publishes nothing.
     calibrating = false;
 
+    // An interrupted AUTO sets nothing and says so. The recording is sized
+    // for the longest listening asked for, unless the timer is reading it
+    // right now (the next prepare sizes it then).
+    autoStartPending = false;
+    if (autoStage.load (std::memory_order_acquire) == autoRecordingStage)
+        stopAutoListening (true);
+    if (autoStage.load (std::memory_order_acquire) == autoIdle)
+    {
+        const double seconds = std::min (autoListenSeconds.load(), autosetup::longestListenSeconds);
+        const auto needed = (size_t) std::ceil (seconds * std::min (sampleRate, 192000.0));
+        if (autoRecording.size() < needed)
+            autoRecording.assign (needed, 0.0f);
+    }
+
     bandAnalyser.prepare (sampleRate);
 
     detectionMix.reset();
@@ -211,6 +225,10 @@ void TolvaneTriggerProcessor::startBlock() noexcept
         takeLearnCommand (learnCommand.exchange (0));
     if (calibrationCommand.load (std::memory_order_relaxed) != 0)
         takeCalibrationCommand (calibrationCommand.exchange (0));
+    if (autoCommand.load (std::memory_order_relaxed) != 0)
+        takeAutoCommand (autoCommand.exchange (0));
+    else if (autoStartPending && autoStage.load (std::memory_order_acquire) == autoIdle)
+        beginAutoListening();
     capture.closeTakeIfDisarmed();
 }
 
@@ -428,6 +446,8 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     {
         const int chunk = std::min (detectionChunk, numSamples - start);
         detectionMix.mix (detL + start, detR + start, chunk, detectionScratch.data());
+        if (autoListening.load (std::memory_order_relaxed))
+            recordAutoChunk (detectionScratch.data(), chunk);
         const OnsetDetector::Ahead ahead { aheadScratch.data(), aheadScratch.data() + detectionChunk,
                                            aheadScratch.data() + 2 * detectionChunk, chunk };
         DetectionFrontEnd::run (detectionFilter, detector, detectorSettings.barDecay, detectionScratch.data(), chunk,

@@ -14,6 +14,7 @@ void TolvaneTriggerProcessor::takeCalibrationCommand (int command) noexcept
         calibrationHits = 0;
         calibrationCountdown = calibration::listenColumns;
         calibrating = true;
+        cancelAutoListening();
         return;
     }
 

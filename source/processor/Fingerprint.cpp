@@ -13,6 +13,7 @@ void TolvaneTriggerProcessor::takeLearnCommand (int command) noexcept
             learnCount = 0;
             learnedHits = 0;
             learning = true;
+            cancelAutoListening();
             break;
 
         case 2: // close

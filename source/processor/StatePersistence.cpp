@@ -305,6 +305,10 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
     // The saved Match stands: a learning that finished before the restore
     // does not get to overwrite it afterwards.
     pendingLearnedMatch = -1.0f;
+    // AUTO would set its result over the restored settings: a listening
+    // under way (or about to start) ends without setting anything.
+    if (autoListening.load() || autoCommand.load() == AutoCommand::start)
+        autoCommand = autoCancelByRestore;
 
     std::vector<LoadRequest> requests;
     if (auto* samplesXml = xml->getChildByName (samplesTag))

@@ -98,6 +98,7 @@ void TolvaneTriggerProcessor::timerCallback()
 {
     updateLatency();
     handOverCalibration();
+    handOverAutoSetup();
     handOverLearnedMatch();
     releaseRetiredSamples (juce::Time::getMillisecondCounter());
 }

@@ -11,6 +11,7 @@
 #include "capture/MidiExport.h"
 #include "capture/SampleSetCreation.h"
 #include "dsp/AlignDelay.h"
+#include "dsp/AutoSetup.h"
 #include "dsp/BandAnalyser.h"
 #include "dsp/BlockSnapshot.h"
 #include "dsp/Calibration.h"
@@ -110,6 +111,34 @@ public:
 
     // The editor's copy of the last calibration outcome; message thread only.
     CalibrationResult calibrationResult;
+
+    // AUTO: listens to the track for a while, then sets the detection from
+    // what it heard. The editor writes the command; it is taken at the start
+    // of every block, like the calibration's.
+    struct AutoCommand
+    {
+        static constexpr int none = 0, start = 1, cancel = 2;
+    };
+    std::atomic<int> autoCommand { 0 };
+    // Listening under way (audio thread writes, anyone reads).
+    std::atomic<bool> autoListening { false };
+    // 0 … 1 while listening, else 0 (any thread).
+    float autoProgress() const noexcept;
+    // The last outcome, handed over by the timer; message thread only.
+    AutoSetupResult autoResult;
+    // Moves on by one each time the timer hands an outcome over, so the
+    // editor sees a new one even when it equals the last.
+    std::atomic<int> autoOutcomeCount { 0 };
+    // Whether the last AUTO that set something can be taken back, and taking
+    // it back: the parameters AUTO changed return to what they were before it
+    // (each as a host-visible gesture; one the user has moved since keeps the
+    // user's value), and so does the fingerprint. Message thread.
+    bool canUndoAutoSetup() const;
+    void undoAutoSetup();
+    // How long the next listening lasts (message thread, before
+    // prepareToPlay, which sizes the recording for it); the window uses the
+    // default.
+    void setAutoListenSeconds (double seconds);
 
     // Monitor columns waiting for the editor, oldest first; returns how many
     // were copied (message thread, the queue's only reader).
@@ -373,6 +402,50 @@ private:
     void finishCalibration() noexcept;
     void publishCalibrationOutcome() noexcept;
     void setParameterAsGesture (const char* id, float plainValue);
+
+    // AUTO. The audio thread records the unfiltered detection signal into a
+    // buffer sized in prepareToPlay; once full, the buffer belongs to the
+    // timer, which decides on it and applies the result, then gives it back.
+    enum AutoStage
+    {
+        autoIdle = 0,
+        autoRecordingStage = 1,
+        autoHandedOver = 2
+    };
+    // An internal command: a restored state ends a listening as interrupted.
+    static constexpr int autoCancelByRestore = 3;
+    std::vector<float> autoRecording;
+    std::atomic<int> autoStage { autoIdle };
+    std::atomic<int> autoRecorded { 0 };
+    std::atomic<int> autoRecordLength { 1 };
+    std::atomic<double> autoRecordingRate { 44100.0 };
+    std::atomic<double> autoListenSeconds { (double) autosetup::listenSeconds };
+    std::atomic<bool> autoInterrupted { false };
+    bool autoStartPending = false; // audio thread: waits for the recording to come back
+
+    // What the last applied AUTO changed, to take it back (message thread).
+    struct AutoUndo
+    {
+        static constexpr int maxParameters = 8;
+        bool available = false;
+        int count = 0;
+        std::array<const char*, (size_t) maxParameters> ids {};
+        std::array<float, (size_t) maxParameters> before {}, applied {};
+        bool fingerprintChanged = false;
+        FingerprintSnapshot fingerprintBefore, fingerprintApplied;
+    };
+    AutoUndo autoUndo;
+
+    void takeAutoCommand (int command) noexcept;
+    void beginAutoListening() noexcept;
+    void stopAutoListening (bool interrupted) noexcept;
+    // A calibration or learning started: AUTO stops, setting nothing.
+    void cancelAutoListening() noexcept { takeAutoCommand (AutoCommand::cancel); }
+    void recordAutoChunk (const float* x, int n) noexcept;
+    void handOverAutoSetup();
+    AutoSetupSettings currentAutoSettings() const;
+    void applyAutoSetup (const AutoSetupResult& r);
+    float plainParameterValue (const char* id) const;
 
     // Monitoring feed.
     void finishMonitorColumn() noexcept;

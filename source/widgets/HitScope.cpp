@@ -47,6 +47,15 @@ void HitScope::setCalibrationProgress (float progress)
     }
 }
 
+void HitScope::setAutoSetupProgress (float progress)
+{
+    if (std::abs (progress - autoSetupProgress) > 0.004f)
+    {
+        autoSetupProgress = progress;
+        repaint();
+    }
+}
+
 void HitScope::setFilterDisplay (float lowCut, float highCut, bool show)
 {
     if (lowCut != lowCutHz || highCut != highCutHz || show != showFilter)
@@ -167,9 +176,13 @@ void HitScope::paint (juce::Graphics& g)
     drawLevelLine (g, plot, maxLevelDb, "MAX LEVEL", TolvaneColours::text,
                    hoverLine == maxLevelLine || dragLine == maxLevelLine);
 
-    const bool calibrating = calibrationProgress >= 0.0f;
-    if (calibrating)
-        drawCalibrationOverlay (g, plot);
+    // One listener at a time in the processor; should both ever show, the
+    // calibration's box is the one drawn.
+    const bool calibrating = calibrationProgress >= 0.0f || autoSetupProgress >= 0.0f;
+    if (calibrationProgress >= 0.0f)
+        drawProgressOverlay (g, plot, "CALIBRANDO - TOCA GOLPES DE SUAVE A FUERTE", calibrationProgress);
+    else if (autoSetupProgress >= 0.0f)
+        drawProgressOverlay (g, plot, "AUTO - ESCUCHANDO LA PISTA DEL TAMBOR", autoSetupProgress);
     if (! calibrating && columns.empty() && ! listening)
         drawEmptyHint (g, plot);
     if (listening && ! calibrating)

@@ -9,8 +9,8 @@
 
 // The four-second hit monitor: the detection level scrolling from right to
 // left, a marker for every hit (grey for bleed), the Threshold and Max Level
-// lines to drag, and the overlays for calibration, listening and the detection
-// filter. It draws only what the editor feeds it and hands dragged values back
+// lines to drag, and the overlays for calibration and AUTO, listening and the
+// detection filter. It draws only what the editor feeds it and hands dragged values back
 // through the two callbacks.
 class HitScope : public juce::Component, public juce::SettableTooltipClient
 {
@@ -32,6 +32,8 @@ public:
     void setThresholdDb (float db);
     void setMaxLevelDb (float db);
     void setCalibrationProgress (float progress);
+    // AUTO's listening, drawn as the calibration's: -1 none, else 0 … 1.
+    void setAutoSetupProgress (float progress);
     void setFilterDisplay (float lowCut, float highCut, bool show);
     void setListening (bool shouldListen);
 
@@ -46,6 +48,7 @@ public:
     float getThresholdDb() const noexcept { return thresholdDb; }
     float getMaxLevelDb() const noexcept { return maxLevelDb; }
     float getCalibrationProgress() const noexcept { return calibrationProgress; }
+    float getAutoSetupProgress() const noexcept { return autoSetupProgress; }
     float getLowCutHz() const noexcept { return lowCutHz; }
     float getHighCutHz() const noexcept { return highCutHz; }
     bool isFilterShown() const noexcept { return showFilter; }
@@ -66,6 +69,7 @@ private:
     int hoverLine = noLine;
     int dragLine = noLine;
     float calibrationProgress = -1.0f;
+    float autoSetupProgress = -1.0f;
     float lowCutHz = 60.0f;
     float highCutHz = 14000.0f;
     bool showFilter = false;
@@ -78,7 +82,8 @@ private:
     void drawHitMarkers (juce::Graphics&, juce::Rectangle<float> plot);
     void drawLevelLine (juce::Graphics&, juce::Rectangle<float> plot, float db, const juce::String& caption,
                         juce::Colour colour, bool active);
-    void drawCalibrationOverlay (juce::Graphics&, juce::Rectangle<float> plot);
+    // The box of a listening that sets something: its title and a progress bar.
+    void drawProgressOverlay (juce::Graphics&, juce::Rectangle<float> plot, const juce::String& title, float progress);
     void drawEmptyHint (juce::Graphics&, juce::Rectangle<float> plot);
     void drawListenOverlay (juce::Graphics&, juce::Rectangle<float> plot);
     void drawFilterBox (juce::Graphics&, juce::Rectangle<float> plot);

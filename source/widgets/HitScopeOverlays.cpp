@@ -1,4 +1,4 @@
-// HitScope's overlays: calibration, the empty hint, listening and the
+// HitScope's overlays: calibration and AUTO, the empty hint, listening and the
 // detection filter's response.
 
 #include "widgets/HitScope.h"
@@ -9,7 +9,7 @@
 
 namespace
 {
-// The calibration and listen boxes share their width and place at the top of
+// The progress and listen boxes share their width and place at the top of
 // the plot.
 juce::Rectangle<float> overlayBox (juce::Rectangle<float> plot, float height)
 {
@@ -48,14 +48,15 @@ juce::String cutLabel (float f)
 }
 } // namespace
 
-void HitScope::drawCalibrationOverlay (juce::Graphics& g, juce::Rectangle<float> plot)
+void HitScope::drawProgressOverlay (juce::Graphics& g, juce::Rectangle<float> plot, const juce::String& title,
+                                    float progress)
 {
     const auto box = overlayBox (plot, 46.0f);
     fillAndOutline (g, box, TolvaneColours::bg.withAlpha (0.88f), TolvaneColours::accentLight, 1.4f);
 
     g.setColour (TolvaneColours::accentLight);
     g.setFont (widgetFont (*this, 17.0f));
-    g.drawText ("CALIBRANDO - TOCA GOLPES DE SUAVE A FUERTE", box.withHeight (32.0f),
+    g.drawText (title, box.withHeight (32.0f),
                 juce::Justification::centred, true);
 
     const juce::Rectangle<float> bar (box.getX() + 12.0f, box.getY() + 36.0f, juce::jmax (0.0f, box.getWidth() - 24.0f),
@@ -63,7 +64,7 @@ void HitScope::drawCalibrationOverlay (juce::Graphics& g, juce::Rectangle<float>
     g.setColour (TolvaneColours::track);
     g.fillRoundedRectangle (bar, 2.0f);
     g.setColour (TolvaneColours::accentLight);
-    g.fillRoundedRectangle (bar.withWidth (bar.getWidth() * juce::jlimit (0.0f, 1.0f, calibrationProgress)), 2.0f);
+    g.fillRoundedRectangle (bar.withWidth (bar.getWidth() * juce::jlimit (0.0f, 1.0f, progress)), 2.0f);
 }
 
 void HitScope::drawEmptyHint (juce::Graphics& g, juce::Rectangle<float> plot)

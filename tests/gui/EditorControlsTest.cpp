@@ -63,6 +63,8 @@ std::vector<Row> controlTable()
         { "onset", Kind::knob, "ATAQUE", ParamIds::onset, true },
         { "listen", Kind::toggle, "OIR DETECCION", ParamIds::listen, true },
         { "calibrate", Kind::command, "CALIBRAR", nullptr, false },
+        { "autoSetup", Kind::command, "AUTO", nullptr, false },
+        { "undoAutoSetup", Kind::command, "DESHACER", nullptr, false },
         { "calibrationStatus", Kind::label, {}, nullptr, false },
 
         { "header.VELOCITY", Kind::label, "[ VELOCITY ]", nullptr, true },

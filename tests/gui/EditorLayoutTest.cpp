@@ -69,8 +69,14 @@ TEST_F (EditorLayout, RectanglesOfBothModes)
         { false, 980, 720, false, "area:output", { 846, 80, 112, 614 } },
         { false, 980, 720, false, "outputTrim", { 872, 90, 76, 574 } },
         { false, 980, 720, false, "area:hint", {} },
-        // THRESHOLD: a 54 px knob plus the 18 px text box, centred in its cell.
-        { false, 980, 720, false, "threshold", { 75, 328, 54, 72 } },
+        // THRESHOLD: a 54 px knob plus the 18 px text box, centred in its cell;
+        // the knobs take 3/16 of the panel each, the status line the rest of
+        // their row, and CALIBRAR, AUTO and DESHACER the bottom row.
+        { false, 980, 720, false, "threshold", { 43, 328, 54, 72 } },
+        { false, 980, 720, false, "calibrationStatus", { 279, 310, 183, 92 } },
+        { false, 980, 720, false, "calibrate", { 30, 403, 116, 24 } },
+        { false, 980, 720, false, "autoSetup", { 152, 403, 116, 24 } },
+        { false, 980, 720, false, "undoAutoSetup", { 274, 403, 116, 24 } },
         // With the hint row.
         { false, 980, 720, true, "area:hint", { 22, 288, 816, 30 } },
         { false, 980, 720, true, "showAdvanced", { 690, 291, 140, 24 } },
@@ -78,9 +84,19 @@ TEST_F (EditorLayout, RectanglesOfBothModes)
         { false, 980, 720, true, "slot1", { 376, 526, 452, 56 } },
         { false, 980, 720, true, "slot2", { 376, 606, 452, 56 } },
         // Advanced mode at its default size: slot rows 46 high, columns 331 wide.
-        { true, 1180, 880, false, "area:detection", { 22, 288, 547, 146 } },
-        { true, 1180, 880, false, "area:velocity", { 577, 288, 226, 146 } },
-        { true, 1180, 880, false, "area:midiOut", { 811, 288, 227, 146 } },
+        // The monitor gives 28 px to the detection row, for the status line
+        // under the detection's commands; the rows below stay where they were.
+        { true, 1180, 880, false, "area:scope", { 22, 80, 1016, 172 } },
+        { true, 1180, 880, false, "scope", { 30, 88, 782, 156 } },
+        { true, 1180, 880, false, "readout", { 820, 88, 210, 156 } },
+        { true, 1180, 880, false, "area:detection", { 22, 260, 547, 174 } },
+        { true, 1180, 880, false, "area:velocity", { 577, 260, 226, 174 } },
+        { true, 1180, 880, false, "area:midiOut", { 811, 260, 227, 174 } },
+        { true, 1180, 880, false, "listen", { 30, 375, 148, 24 } },
+        { true, 1180, 880, false, "calibrate", { 184, 375, 116, 24 } },
+        { true, 1180, 880, false, "autoSetup", { 306, 375, 116, 24 } },
+        { true, 1180, 880, false, "undoAutoSetup", { 428, 375, 116, 24 } },
+        { true, 1180, 880, false, "calibrationStatus", { 30, 402, 531, 26 } },
         { true, 1180, 880, false, "area:fingerprint", { 22, 442, 380, 142 } },
         { true, 1180, 880, false, "area:capture", { 410, 442, 628, 142 } },
         { true, 1180, 880, false, "area:player", { 22, 592, 1016, 262 } },
@@ -121,7 +137,7 @@ TEST_F (EditorLayout, KnobCaptionSitsDirectlyAboveItsSlider)
     layOut (false, 980, 720, false);
     const auto& slider = *find ("threshold");
     const auto& caption = *find ("threshold.caption");
-    EXPECT_EQ (caption.getBounds(), Rect (32, 312, 140, 16));
+    EXPECT_EQ (caption.getBounds(), Rect (32, 312, 77, 16));
     EXPECT_EQ (caption.getBottom(), slider.getY());
 
     // The slider's text box grows with the knob, at least 52 wide, 16 high.

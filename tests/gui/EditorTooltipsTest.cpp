@@ -12,7 +12,8 @@ namespace
 const char* const namedControls[] = {
     "scope",          "readout",        "threshold",      "maxLevel",         "scan",
     "retrigger",      "lowCut",         "highCut",        "onset",            "listen",
-    "calibrate",      "minVel",         "maxVel",         "curve",            "fixedVel",
+    "calibrate",      "autoSetup",      "undoAutoSetup",
+    "minVel",         "maxVel",         "curve",            "fixedVel",
     "note",           "channel",        "noteLen",        "learn",            "clearFingerprint",
     "fingerprint",    "match",          "fpWindow",       "fingerprintView",  "record",
     "createSamples",  "exportMidi",     "clearAll",       "revealFolder",     "namePrefix",
@@ -96,7 +97,7 @@ TEST_F (EditorTest, EveryControlIsRegisteredInOrderWithItsTipInBothLanguages)
 
     const auto expected = registrationList();
     const auto& entries = editor->getTooltips().getEntries();
-    ASSERT_EQ (entries.size(), 90u);
+    ASSERT_EQ (entries.size(), 92u);
     ASSERT_EQ (expected.size(), entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
     {
@@ -149,7 +150,7 @@ TEST_F (EditorTest, NoControlOfTheWindowIsLeftWithoutATip)
         ASSERT_NE (client, nullptr) << child->getComponentID();
         EXPECT_TRUE (client->getTooltip().isNotEmpty()) << child->getComponentID() << " " << child->getName();
     }
-    EXPECT_EQ (checked, 89);
+    EXPECT_EQ (checked, 91);
 }
 
 TEST_F (EditorTest, TheLanguageSwitchSitsCentredInTheBottomStripInBothModes)

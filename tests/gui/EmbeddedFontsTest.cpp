@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "editor/AutoSetupStatus.h"
+
 #include "widgets/EmbeddedFonts.h"
 
 #include <ft2build.h>
@@ -139,6 +141,26 @@ TEST_F (EditorTest, EveryCharacterOfTheWindowsTextsAndTipsHasAGlyphInBothFonts)
                               StatusTexts::midiInNote, StatusTexts::midiInAll, StatusTexts::modeHintDropSamples,
                               StatusTexts::advancedActive, StatusTexts::slotsGainTune })
         addCharacters (characters, juce::String (juce::CharPointer_UTF8 (text)));
+    // AUTO's outcomes are put together from pieces, with a true minus sign.
+    AutoSetupResult done;
+    done.valid = done.succeeded = done.filtersChanged = done.rejectBleed = true;
+    done.otherHits = 1;
+    addCharacters (characters, autoSetupStatusText (done));
+    done.rejectBleed = false;
+    done.otherHits = 0;
+    addCharacters (characters, autoSetupStatusText (done));
+    for (const auto failure : { AutoSetupFailure::none, AutoSetupFailure::silence, AutoSetupFailure::tooFewHits,
+                                AutoSetupFailure::floorTooHot, AutoSetupFailure::noDominantDrum,
+                                AutoSetupFailure::interrupted })
+    {
+        AutoSetupResult failed;
+        failed.valid = true;
+        failed.failure = failure;
+        addCharacters (characters, autoSetupStatusText (failed));
+    }
+    for (const auto* text : { StatusTexts::autoListening, StatusTexts::autoCancelled, StatusTexts::autoUndone })
+        addCharacters (characters, juce::String (juce::CharPointer_UTF8 (text)));
+
     for (int mode = 0; mode < 3; ++mode)
     {
         addCharacters (characters, juce::String (juce::CharPointer_UTF8 (StatusTexts::modeHintAdvanced[mode])));

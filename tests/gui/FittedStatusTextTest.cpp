@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "editor/AutoSetupStatus.h"
+
 // Status and result texts are read whole at the smallest sizes a host may
 // give the window: fitted by a smaller font down to a floor and wrapped,
 // never cut with an ellipsis or a lost line.
@@ -30,6 +32,39 @@ const juce::String fullSummary = "AVANZADO ACTIVO (20): Oir deteccion, Low Cut, 
                                  "Desfase, Invertir fase, MIDI IN, Alinear original, Cortar anterior, "
                                  "6 muestras mas (3 a 8), Gain / afinacion de muestras";
 
+// AUTO's texts on the line it shares with CALIBRAR: the longest success, with
+// narrowed filters, bleed rejection and three-digit counts, and every other.
+std::vector<juce::String> autoSetupTexts()
+{
+    AutoSetupResult done;
+    done.valid = done.succeeded = true;
+    done.thresholdDb = -47.5f;
+    done.maxLevelDb = -12.5f;
+    done.retriggerMs = 125.0f;
+    done.filtersChanged = true;
+    done.lowCutHz = 1250.0f;
+    done.highCutHz = 12500.0f;
+    done.rejectBleed = true;
+    done.matchMin = 0.91f;
+    done.fingerprintWindowMs = 12.5f;
+    done.ownHits = 388;
+    done.otherHits = 412;
+
+    std::vector<juce::String> texts { autoSetupStatusText (done), utf8 (StatusTexts::autoListening),
+                                      utf8 (StatusTexts::autoCancelled), utf8 (StatusTexts::autoUndone) };
+    for (const auto failure : { AutoSetupFailure::silence, AutoSetupFailure::tooFewHits, AutoSetupFailure::floorTooHot,
+                                AutoSetupFailure::noDominantDrum, AutoSetupFailure::interrupted })
+    {
+        AutoSetupResult failed;
+        failed.valid = true;
+        failed.failure = failure;
+        failed.hitsHeard = 999;
+        failed.floorDb = -42.5f;
+        texts.push_back (autoSetupStatusText (failed));
+    }
+    return texts;
+}
+
 struct Row
 {
     const char* label;
@@ -47,6 +82,8 @@ std::vector<Row> rows()
     {
         for (const auto& text : { calibrationDone, utf8 (StatusTexts::calibrationNotYet),
                                   utf8 (StatusTexts::calibrationListening), utf8 (StatusTexts::calibrationNoHits) })
+            list.push_back ({ "calibrationStatus", text, advanced });
+        for (const auto& text : autoSetupTexts())
             list.push_back ({ "calibrationStatus", text, advanced });
         for (const auto& text : { midiExported, samplesCreated, writeFailed })
             list.push_back ({ "captureStatus", text, advanced });

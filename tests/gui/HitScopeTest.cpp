@@ -389,17 +389,58 @@ TEST_F (LookAndFeelTest, EmptyHintOnlyWithNothingElseToShow)
     }
 }
 
+namespace
+{
+// A scope that listens to the detection, with both level lines below the
+// boxes at the top of the plot.
+void listenBehindTheBoxes (HitScope& scope, juce::LookAndFeel& lookAndFeel)
+{
+    scope.setLookAndFeel (&lookAndFeel);
+    scope.setThresholdDb (-62.0f);
+    scope.setMaxLevelDb (-60.0f);
+    scope.pushColumn (0.0f, 0);
+    scope.setListening (true);
+}
+} // namespace
+
+TEST_F (LookAndFeelTest, AutoSetupListeningShowsItsProgressInTheCalibrationsBox)
+{
+    const juce::Rectangle<float> title { 170.0f, 21.0f, 540.0f, 26.0f };
+    const auto behind = gui::over (TolvaneColours::track, TolvaneColours::bg.withAlpha (0.88f));
+    const juce::Colour accent (0xffff9a7a);
+
+    HitScope scope;
+    listenBehindTheBoxes (scope, lookAndFeel);
+
+    // Progress bar (172, 54, 536, 6), 40 % filled: up to x 386.
+    scope.setAutoSetupProgress (0.4f);
+    auto image = gui::paintComponent (scope, wideW, wideH);
+    EXPECT_TRUE (gui::showsText (image, title, "AUTO - ESCUCHANDO LA PISTA DEL TAMBOR", lookAndFeel.getMonoFont (17.0f),
+                                 accent, juce::Justification::centred, behind));
+    EXPECT_TRUE (gui::colourNear (image, 384, 57, accent, 0));
+    EXPECT_TRUE (gui::colourNear (image, 390, 57, TolvaneColours::track, 0));
+    EXPECT_EQ (gui::countNear (image, { 160, 18, 560, 26 }, TolvaneColours::hot, 12), 0);
+
+    // Should a calibration show at the same time, its box is the one drawn.
+    scope.setCalibrationProgress (0.1f);
+    image = gui::paintComponent (scope, wideW, wideH);
+    EXPECT_TRUE (gui::showsText (image, title, "CALIBRANDO - TOCA GOLPES DE SUAVE A FUERTE",
+                                 lookAndFeel.getMonoFont (17.0f), accent, juce::Justification::centred, behind));
+    EXPECT_TRUE (gui::colourNear (image, 300, 57, TolvaneColours::track, 0));
+
+    scope.setCalibrationProgress (-1.0f);
+    scope.setAutoSetupProgress (-1.0f);
+    image = gui::paintComponent (scope, wideW, wideH);
+    EXPECT_GT (gui::countNear (image, { 160, 18, 560, 26 }, TolvaneColours::hot, 12), 100);
+}
+
 TEST_F (LookAndFeelTest, CalibrationOverlayHidesTheListenOverlay)
 {
     // The boxes are 560 px wide, centred on the plot: x 160..720, from y 18.
     const juce::Rectangle<int> listenBox (160, 18, 560, 26);
 
     HitScope scope;
-    scope.setLookAndFeel (&lookAndFeel);
-    scope.setThresholdDb (-62.0f); // both lines below the boxes
-    scope.setMaxLevelDb (-60.0f);
-    scope.pushColumn (0.0f, 0);
-    scope.setListening (true);
+    listenBehindTheBoxes (scope, lookAndFeel);
     auto image = gui::paintComponent (scope, wideW, wideH);
     EXPECT_GT (gui::countNear (image, listenBox, TolvaneColours::hot, 12), 100);
     EXPECT_TRUE (gui::showsText (image, listenBox.toFloat().reduced (8.0f, 3.0f),

@@ -65,6 +65,8 @@ Kind kindOf (TipKey key)
 
         case TipKey::listen:
         case TipKey::calibrate:
+        case TipKey::autoSetup:
+        case TipKey::undoAutoSetup:
         case TipKey::fixedVelocity:
         case TipKey::learn:
         case TipKey::clearFingerprint:
@@ -103,7 +105,7 @@ struct TipWindow : juce::Component
     juce::Slider outputTrim;
     juce::ToggleButton bypass;
     std::array<juce::Slider, 22> knobs;
-    std::array<TolvanePillButton, 20> pills;
+    std::array<TolvanePillButton, 22> pills;
     std::array<std::unique_ptr<TriggerSlotButton>, 8> slotButtons;
     std::array<juce::Label, 8> velLo, velHi, gain, tune;
 
@@ -361,15 +363,15 @@ TEST_F (HoverTips, EachWindowKeepsItsOwnLanguageAndANewOneStartsInTheLastWritten
     EXPECT_EQ (first.tooltips.getLanguage(), TipLanguage::spanish);
 }
 
-TEST_F (HoverTips, TheWholeWindowMakesEightyNineRegistrationsInItsOrder)
+TEST_F (HoverTips, TheWholeWindowMakesNinetyOneRegistrationsInItsOrder)
 {
     TipWindow window;
     EXPECT_EQ (window.knobsUsed, 22);
-    EXPECT_EQ (window.pillsUsed, 20);
+    EXPECT_EQ (window.pillsUsed, 22);
 
     const auto& entries = window.tooltips.getEntries();
-    ASSERT_EQ (entries.size(), 89u);
-    ASSERT_EQ (window.registered.size(), 89u);
+    ASSERT_EQ (entries.size(), 91u);
+    ASSERT_EQ (window.registered.size(), 91u);
 
     const auto english = expectedTips (TipLanguage::english);
     const auto spanish = expectedTips (TipLanguage::spanish);

@@ -171,7 +171,7 @@ TEST (HostEditor, OpensInARealWindowWithItsFontsAndArtworkAndRunsWhileAudioFlows
     EXPECT_NEAR (wordEnd - wordStart,
                  expectedInkWidth (reference.getMonoFont (22.0f), "TRIGGER", TolvaneColours::accentLight), 1);
 
-    const auto [captionStart, captionEnd] = inkSpan (shot, { 32, 312, 140, 16 }, TolvaneColours::textDim, 40);
+    const auto [captionStart, captionEnd] = inkSpan (shot, { 32, 312, 77, 16 }, TolvaneColours::textDim, 40);
     EXPECT_GE (captionStart, 0) << "no THRESHOLD caption";
     EXPECT_NEAR (captionEnd - captionStart,
                  expectedInkWidth (reference.getLabelFont (probe), "THRESHOLD", TolvaneColours::textDim), 1);
@@ -299,7 +299,9 @@ TEST (HostScreenshot, BothModesShowThePanelTheSectionsAndTheDemoHits)
         // Where the monitor's plot lies in the window: the scope's own geometry
         // at its place in each mode's default layout.
         HitScope geometry;
-        geometry.setSize (advanced ? 782 : 582, 184);
+        // The advanced mode's monitor is 28 px shorter: the detection's status
+        // line has that height under the commands.
+        geometry.setSize (advanced ? 782 : 582, advanced ? 156 : 184);
         const auto plot = geometry.plotArea().translated (30.0f, 88.0f);
         const float columnWidth = plot.getWidth() / (float) HitScope::historyLength;
         const float thresholdY = geometry.dbToY (-24.0f) + 88.0f;
@@ -320,7 +322,7 @@ TEST (HostScreenshot, BothModesShowThePanelTheSectionsAndTheDemoHits)
         // The panel at a corner, the accent of a highlighted section box.
         const auto corner = shot.getPixelAt (60, shot.getHeight() - 10);
         EXPECT_TRUE (isPanel (corner)) << corner.toDisplayString (false);
-        const auto midiOutFill = shot.getPixelAt (advanced ? 924 : 658, 291);
+        const auto midiOutFill = shot.getPixelAt (advanced ? 924 : 658, advanced ? 263 : 291);
         EXPECT_GT ((int) midiOutFill.getRed(), (int) midiOutFill.getBlue() + 4) << midiOutFill.toDisplayString (false);
 
         // The trace rises above the threshold line at every snare of the last

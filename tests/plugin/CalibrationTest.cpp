@@ -1,6 +1,7 @@
 #include "common/LoopingThread.h"
 #include "common/WaitFor.h"
 #include "dsp/DetectionFilter.h"
+#include "plugin/HostLog.h"
 #include "plugin/ProcessorFixture.h"
 
 #include <cmath>
@@ -64,23 +65,6 @@ void listen (ProcessorHarness& h, const juce::AudioBuffer<float>& audio)
 {
     h.run (audio, testsignals::randomBlockSizes (audio.getNumSamples(), 1, 2048, 21));
 }
-
-// What the processor tells the host about its parameters, in order.
-struct HostLog : juce::AudioProcessorListener
-{
-    std::vector<std::string> events;
-    juce::AudioProcessor* proc = nullptr;
-
-    std::string idOf (int index) const
-    {
-        auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (proc->getParameters()[index]);
-        return p != nullptr ? p->paramID.toStdString() : "?";
-    }
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.push_back ("set " + idOf (index)); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ("begin " + idOf (index)); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ("end " + idOf (index)); }
-};
 } // namespace
 
 TEST (Calibration, SetsThresholdAndMaxLevelFromWhatItHeard)

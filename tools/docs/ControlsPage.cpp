@@ -80,6 +80,8 @@ std::vector<ControlRow> commandRows()
         { "the monitor", TipKey::hitScope },
         { "the last-hit readout", TipKey::hitReadout },
         { T::calibrate, TipKey::calibrate },
+        { T::autoSetup, TipKey::autoSetup },
+        { T::undoAutoSetup, TipKey::undoAutoSetup },
         { T::learn, TipKey::learn },
         { T::clearFingerprint, TipKey::clearFingerprint },
         { "the fingerprint bars", TipKey::fingerprintView },

@@ -83,6 +83,13 @@ Bleed rejection and calibration (one input):
                        are and whether a Match keeps the drum and rejects them
   --calibrate          listen to the first six seconds and set Threshold and Max
                        Level from them (printed; saved with --save-state)
+  --auto               AUTO, as the window's button does it: listen to the
+                       start of the file, set the levels, the retrigger, the
+                       drum's own fingerprint and bleed rejection from it
+                       (printed), then render the whole file from its start
+                       with them; goes with --preset and --load-state
+  --auto-seconds N     how much of the start AUTO listens to (0.5 to 120 s,
+                       default 10, the window's listening time)
   --in-process         run the processor in this program instead of through the
                        bundle. Implied by the options above, and by loading
                        samples (--slot, or a state that names them): a VST3 host
@@ -98,7 +105,8 @@ Exit status:
   1    processing failed, or a file could not be read or written: a sample
        that does not load, a calibration that does not succeed (a file
        shorter than the six seconds it listens for included), a learning
-       that hears no hit (neither writes --save-state), or the plug-in not
+       that hears no hit (neither writes --save-state), AUTO deciding
+       nothing (it names why; nothing is written), or the plug-in not
        handing over in time what the run waits for (a sample load, a
        calibration or learning result, its latency)
   2    bad usage: an unknown option, a value a parameter or option does not
@@ -169,8 +177,8 @@ bool checkSession (Options& o, const TrackSettings& common, std::vector<TrackSet
         error = "--in names one input; a session names each with --track";
     else if (o.out != juce::File() || o.events != juce::File() || o.saveState != juce::File())
         error = "--out, --events and --save-state are for one input; a session writes its audio into --out-dir";
-    else if (o.learn || o.calibrate || o.recording() || o.bleed != juce::File())
-        error = "learning, calibrating and recording take one input (--in), not a session";
+    else if (o.learn || o.calibrate || o.autoSetup || o.recording() || o.bleed != juce::File())
+        error = "learning, calibrating, AUTO and recording take one input (--in), not a session";
     if (error.isNotEmpty())
         return false;
 
@@ -297,6 +305,12 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
         else if (arg == "--in-process") o.inProcess = true;
         else if (arg == "--learn") o.learn = true;
         else if (arg == "--calibrate") o.calibrate = true;
+        else if (arg == "--auto") o.autoSetup = true;
+        else if (arg == "--auto-seconds")
+        {
+            o.autoSeconds = number (0.5, 120.0, "a time from 0.5 to 120 seconds");
+            o.autoSecondsGiven = true;
+        }
         else if (arg == "--tempo") { o.transport.tempo = number (20.0, 400.0, "a tempo from 20 to 400 bpm"); o.transport.given = true; }
         else if (arg == "--start-bar") { o.transport.startBar = whole (1, 100000); o.transport.given = true; }
         else if (arg == "--time-sig")
@@ -401,7 +415,11 @@ bool parseArguments (const juce::StringArray& args, Options& o, juce::String& er
 
     // Learning, calibrating and recording call the processor's own operations,
     // which a VST3 host cannot reach.
-    o.inProcess = o.inProcess || o.learn || o.calibrate || o.recording();
+    o.inProcess = o.inProcess || o.learn || o.calibrate || o.autoSetup || o.recording();
+    if (o.autoSecondsGiven && ! o.autoSetup && error.isEmpty())
+        error = "--auto-seconds goes with --auto";
+    if (o.autoSetup && (o.learn || o.calibrate) && error.isEmpty())
+        error = "--auto sets what --learn and --calibrate would: use one of them";
     if (o.list && (o.inProcess || o.session))
         error = "--list shows what a host sees of the bundle; it goes with one input through the bundle, or alone";
     else if (o.screenshot != juce::File() && (o.session || o.inProcess))

@@ -61,6 +61,11 @@ struct Options
     double rate = 0.0;
     int jobs = 0; // 0: one per core
     bool list = false, quiet = false, inProcess = false, learn = false, calibrate = false, help = false, version = false;
+    // --auto: AUTO listens to the first autoSeconds of the input, sets what it
+    // decided, and the whole input is rendered again from its start with it.
+    bool autoSetup = false;
+    double autoSeconds = 10.0;
+    bool autoSecondsGiven = false;
     Transport transport;
     juce::String exportMidiDir, createSamplesDir, name = "Golpe";
     int layers = 3, variations = 2;

@@ -1,5 +1,6 @@
 #include "RunReport.h"
 
+#include "AutoSummary.h"
 #include "SafeFile.h"
 
 namespace tolvane::render
@@ -81,6 +82,8 @@ juce::var entryOf (const ReportEntry& e)
     });
     if (e.learning)
         entry.getDynamicObject()->setProperty ("learning", learningOf (*e.learning, e.bleed));
+    if (e.autoSetup)
+        entry.getDynamicObject()->setProperty ("auto", autoSetupReport (*e.autoSetup));
     return entry;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LearnSummary.h"
+#include "dsp/AutoSetup.h"
 #include "TrackRun.h"
 
 #include <optional>
@@ -14,6 +15,7 @@ struct ReportEntry
     juce::StringArray outputs; // files written for this input
     std::optional<LearnSummary> learning;
     juce::File bleed;
+    std::optional<AutoSetupResult> autoSetup;
 };
 
 // {
@@ -21,7 +23,8 @@ struct ReportEntry
 //                 "hits": [ { "sample", "time", "note", "channel", "velocity", "similarity" (when measured) } ],
 //                 "counts": { "accepted", "rejectedAsBleed" (null when a host cannot see it) },
 //                 "latencySamples", "outputs": [ paths ], "realTimeFactor",
-//                 "learning": { ... } (after --learn) } ],
+//                 "learning": { ... } (after --learn),
+//                 "auto": { "succeeded", "failure", "heard": { ... }, "set": { ... } } (after --auto) } ],
 //   "outputs": [ files of the whole run, such as a session's MIDI file ]
 // }
 juce::var buildReport (const std::vector<ReportEntry>& entries, const juce::StringArray& sharedOutputs);

@@ -3,6 +3,7 @@
 #include "host/EditorScreenshot.h"
 #include "host/Lv2Loading.h"
 
+#include "AutoSummary.h"
 #include "LearnSummary.h"
 #include "OutputFiles.h"
 #include "PluginListing.h"
@@ -193,6 +194,60 @@ bool calibrate (TolvaneTriggerProcessor& p, juce::String& error)
     return false;
 }
 
+// AUTO listened to the start of the input (only that was processed); the
+// timer decides and sets the parameters, as in a host. False with the reason
+// when it set nothing.
+bool awaitAutoSetup (const Options& o, TolvaneTriggerProcessor& p, AutoSetupResult& r, juce::String& error)
+{
+    if (p.autoListening.load() || p.autoCommand.load() != 0)
+    {
+        error = "AUTO: the file is shorter than the " + juce::String (o.autoSeconds, 1)
+                + " s it listens to (--auto-seconds sets that)";
+        return false;
+    }
+    if (! awaitHandOver ([&p] { return p.autoOutcomeCount.load() > 0; }))
+    {
+        error = "AUTO: the plug-in handed over no result within " + seconds (host::timerHandOverDeadlineMs);
+        return false;
+    }
+    r = p.autoResult;
+    if (! r.succeeded)
+    {
+        error = "AUTO set nothing: " + autoFailureReason (r);
+        return false;
+    }
+    std::cout << "AUTO: " << describeAutoSetup (r) << "\n";
+    return true;
+}
+
+// The whole input again, from its start, starting from what AUTO left: the
+// settings it started from (preset, state, --set) and what it set.
+std::unique_ptr<TrackRun> renderWithAutoSetup (const Options& o, TolvaneTriggerProcessor& listened, juce::String& error)
+{
+    juce::MemoryBlock state;
+    listened.getStateInformation (state);
+    TrackSettings t = o.tracks.front();
+    t.params.clear();
+    t.preset = juce::File();
+    t.loadState = juce::File();
+    // The state's samples load again (startFrom leaves them out); a --slot stands.
+    for (const auto& s : host::slotsNamedInState (state))
+        if (t.slots.count (s.slot) == 0)
+            t.slots[s.slot] = s;
+
+    auto run = std::make_unique<TrackRun> (t, o);
+    run->startFrom (state);
+    if (! run->readInput (error) || ! run->setUp (error))
+        return nullptr;
+    if (o.recording())
+        run->inProcess()->setRecording (true);
+    run->prepare();
+    run->process();
+    if (! run->finish (error))
+        return nullptr;
+    return run;
+}
+
 // The plug-in's own file operations on what it recorded.
 bool exportRecording (const Options& o, TolvaneTriggerProcessor& p, juce::StringArray& written)
 {
@@ -234,42 +289,67 @@ int runSingle (const Options& o)
         if (f != juce::File() && ! checkWritable (f, error))
             return failWith (error);
 
-    TrackRun run (o.tracks.front(), o);
-    if (! run.readInput (error) || ! run.setUp (error))
+    TrackRun firstRun (o.tracks.front(), o);
+    if (! firstRun.readInput (error) || ! firstRun.setUp (error))
         return failWith (error);
-    print (run.setupLines);
+    print (firstRun.setupLines);
+    if (o.autoSetup)
+        firstRun.keepFirst (o.autoSeconds);
 
     if (o.list)
     {
-        if (auto* hosted = dynamic_cast<juce::AudioPluginInstance*> (&run.plugin()))
+        if (auto* hosted = dynamic_cast<juce::AudioPluginInstance*> (&firstRun.plugin()))
             listPlugin (*hosted);
         else
             std::cout << "no listing: with samples to load the processor runs in-process, not in a host\n";
     }
 
-    auto* local = run.inProcess();
-    if (local != nullptr && o.recording())
+    auto* local = firstRun.inProcess();
+    if (local != nullptr && o.recording() && ! o.autoSetup)
         local->setRecording (true);
     if (local != nullptr && o.learn)
         local->learnCommand = 1;
     if (local != nullptr && o.calibrate)
         local->calibrationCommand = 1;
+    if (local != nullptr && o.autoSetup)
+    {
+        local->setAutoListenSeconds (o.autoSeconds);
+        local->autoCommand = TolvaneTriggerProcessor::AutoCommand::start;
+    }
 
     if (o.screenshot != juce::File() && local != nullptr)
         return failWith ("--screenshot pictures the window a host opens; with samples to load the processor runs "
                          "in-process, not in a host");
 
-    run.prepare();
+    firstRun.prepare();
 
     // Opened once the plug-in is prepared: the framework's LV2 hosting makes a
     // new instance of the plug-in when it prepares it, and a window opened
     // before would show the old one.
     host::WindowDuringRender window;
-    if (o.screenshot != juce::File() && ! window.open (run.plugin(), o.advanced, run.rate(), error))
+    if (o.screenshot != juce::File() && ! window.open (firstRun.plugin(), o.advanced, firstRun.rate(), error))
         return failWith ("screenshot: " + error);
-    run.process (window.observer());
-    if (! run.finish (error))
+    firstRun.process (window.observer());
+    if (! firstRun.finish (error))
         return failWith (error);
+
+    // With AUTO, what it listened to was only the start: the run that counts
+    // renders the whole input with what it set. When it set nothing, nothing
+    // is written.
+    std::optional<AutoSetupResult> autoOutcome;
+    std::unique_ptr<TrackRun> autoRun;
+    if (local != nullptr && o.autoSetup)
+    {
+        AutoSetupResult r;
+        if (! awaitAutoSetup (o, *local, r, error))
+            return failWith (error);
+        autoOutcome = r;
+        autoRun = renderWithAutoSetup (o, *local, error);
+        if (autoRun == nullptr)
+            return failWith (error);
+        local = autoRun->inProcess();
+    }
+    TrackRun& run = autoRun != nullptr ? *autoRun : firstRun;
 
     int status = exitDone;
     // A state from a learning or calibration that failed would pass for a tuned one.
@@ -328,7 +408,7 @@ int runSingle (const Options& o)
         return image.isValid()
                && writeSafely (o.screenshot, [&] (const juce::File& temporary) { return host::writePng (image, temporary, e); }, e);
     });
-    output (o.report, [&] (juce::String& e) { return writeReport (o.report, { { &run, written, learning, o.bleed } }, {}, e); });
+    output (o.report, [&] (juce::String& e) { return writeReport (o.report, { { &run, written, learning, o.bleed, autoOutcome } }, {}, e); });
     return status;
 }
 

@@ -70,6 +70,14 @@ bool TrackRun::readInput (juce::String& error)
     return true;
 }
 
+void TrackRun::keepFirst (double seconds)
+{
+    const int n = (int) std::min ((double) main.getNumSamples(), std::ceil (seconds * runRate));
+    main.setSize (main.getNumChannels(), n, true);
+    if (side.getNumSamples() > 0)
+        side.setSize (side.getNumChannels(), n, true);
+}
+
 void TrackRun::startFrom (const juce::MemoryBlock& state)
 {
     givenState = withoutSamplePaths (state);

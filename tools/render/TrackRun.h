@@ -34,6 +34,10 @@ public:
     // or when samples must load), its layout, state, parameters and samples.
     bool setUp (juce::String& error);
 
+    // After readInput: only the first `seconds` of the input (and its
+    // sidechain) are processed.
+    void keepFirst (double seconds);
+
     // Before setUp: start from this state instead of the settings' state file.
     // Its samples are not loaded.
     void startFrom (const juce::MemoryBlock& state);
