@@ -1,3 +1,4 @@
+#include "common/LoopingThread.h"
 #include "common/WaitFor.h"
 #include "plugin/DrumSignals.h"
 #include "plugin/HostLog.h"
@@ -294,4 +295,48 @@ TEST (AutoSetup, TheProcessorsOwnTimerAppliesItOneGesturePerParameter)
         EXPECT_EQ (log.events[i + 1], "set " + id);
         EXPECT_EQ (log.events[i + 2], "end " + id);
     }
+}
+
+TEST (Concurrency, AutoSetupRecordingCrossesFromTheAudioThreadToTheTimer)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (rate, 512);
+
+    // Twelve seconds, a whole number of blocks; every listening starts where
+    // the signal does, so each one hears the same strokes, whenever the
+    // message thread asks for it.
+    const auto signal = snareWithBleed (12 * second);
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    int pos = 0;
+    std::atomic<bool> startWanted { true };
+    LoopingThread audio ([&]
+    {
+        if (pos == 0 && startWanted.exchange (false))
+            h.proc->autoCommand = TolvaneTriggerProcessor::AutoCommand::start;
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, signal, ch, pos, 512);
+        midi.clear();
+        h.proc->processBlock (block, midi);
+        pos = (pos + 512) % signal.getNumSamples();
+    });
+
+    int seen = 0;
+    const bool done = testsignals::runMessagesUntil ([&]
+    {
+        if (h.proc->autoOutcomeCount.load() > seen)
+        {
+            seen = h.proc->autoOutcomeCount.load();
+            const auto& r = h.proc->autoResult;
+            SCOPED_TRACE (seen);
+            EXPECT_TRUE (r.succeeded);
+            EXPECT_TRUE (r.rejectBleed);
+            EXPECT_EQ (r.ownHits, 34);
+            EXPECT_NEAR (h.get (ParamIds::threshold), r.thresholdDb, 1.0e-4f);
+            startWanted = true; // listen again
+        }
+        return seen >= 3;
+    }, 120000);
+    audio.stop();
+    EXPECT_TRUE (done) << seen << " outcomes";
 }
