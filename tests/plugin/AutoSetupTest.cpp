@@ -1,7 +1,7 @@
-#include "common/LoopingThread.h"
 #include "common/WaitFor.h"
 #include "plugin/DrumSignals.h"
 #include "plugin/HostLog.h"
+#include "plugin/LoopedPlayback.h"
 #include "plugin/ProcessorFixture.h"
 
 #include <cmath>
@@ -306,19 +306,11 @@ TEST (Concurrency, AutoSetupRecordingCrossesFromTheAudioThreadToTheTimer)
     // the signal does, so each one hears the same strokes, whenever the
     // message thread asks for it.
     const auto signal = snareWithBleed (12 * second);
-    juce::AudioBuffer<float> block (2, 512);
-    juce::MidiBuffer midi;
-    int pos = 0;
     std::atomic<bool> startWanted { true };
-    LoopingThread audio ([&]
+    LoopedPlayback audio (*h.proc, signal, [&]
     {
-        if (pos == 0 && startWanted.exchange (false))
+        if (startWanted.exchange (false))
             h.proc->autoCommand = TolvaneTriggerProcessor::AutoCommand::start;
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, signal, ch, pos, 512);
-        midi.clear();
-        h.proc->processBlock (block, midi);
-        pos = (pos + 512) % signal.getNumSamples();
     });
 
     int seen = 0;
