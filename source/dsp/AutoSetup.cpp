@@ -25,6 +25,10 @@ constexpr int minOwnForFingerprint = 8;
 // Where Match sits in the gap, from the least alike own hit (0) to the most
 // alike other one (1): a little nearer the own hits, where the detection
 // bench lost the fewest strokes for the least bleed.
+// The hits on the far side of a split must be quieter than the own ones by
+// this much (their medians), or the split is the drum's own strokes played
+// another way, not bleed.
+constexpr float otherQuieterDb = 3.0f;
 constexpr float matchPosition = 0.4f;
 // Without a fingerprint, AUTO lowers the threshold only when the loudest
 // hits heard stand at least this far over it as it was: otherwise what it
@@ -244,6 +248,23 @@ Split splitByShape (const std::vector<AutoHit>& all, const std::vector<int>& hit
         s.own[h] = isMeasured && ownMeasured[j];
         if (isMeasured)
             ++j;
+    }
+    {
+        // Bleed is quieter than the drum: hits unlike the loud ones but as
+        // loud are strokes of the drum played another way (an open hi-hat).
+        std::vector<float> ownDb, otherDb;
+        for (std::size_t h = 0; h < hits.size(); ++h)
+            (s.own[h] ? ownDb : otherDb).push_back (toDb (all[(std::size_t) hits[h]].peak));
+        auto median = [] (std::vector<float> v)
+        {
+            std::nth_element (v.begin(), v.begin() + (std::ptrdiff_t) (v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        if (! ownDb.empty() && ! otherDb.empty() && median (otherDb) > median (ownDb) - otherQuieterDb)
+        {
+            std::fill (s.own.begin(), s.own.end(), true);
+            return s;
+        }
     }
     s.separates = true;
     s.leastOwn = leastOwn;

@@ -1,6 +1,7 @@
 #include "common/WaitFor.h"
 #include "plugin/DrumSignals.h"
 #include "plugin/HostLog.h"
+#include "plugin/LoopedPlayback.h"
 #include "plugin/ProcessorFixture.h"
 
 #include <cmath>
@@ -294,4 +295,40 @@ TEST (AutoSetup, TheProcessorsOwnTimerAppliesItOneGesturePerParameter)
         EXPECT_EQ (log.events[i + 1], "set " + id);
         EXPECT_EQ (log.events[i + 2], "end " + id);
     }
+}
+
+TEST (Concurrency, AutoSetupRecordingCrossesFromTheAudioThreadToTheTimer)
+{
+    ProcessorHarness h;
+    h.proc->prepareToPlay (rate, 512);
+
+    // Twelve seconds, a whole number of blocks; every listening starts where
+    // the signal does, so each one hears the same strokes, whenever the
+    // message thread asks for it.
+    const auto signal = snareWithBleed (12 * second);
+    std::atomic<bool> startWanted { true };
+    LoopedPlayback audio (*h.proc, signal, [&]
+    {
+        if (startWanted.exchange (false))
+            h.proc->autoCommand = TolvaneTriggerProcessor::AutoCommand::start;
+    });
+
+    int seen = 0;
+    const bool done = testsignals::runMessagesUntil ([&]
+    {
+        if (h.proc->autoOutcomeCount.load() > seen)
+        {
+            seen = h.proc->autoOutcomeCount.load();
+            const auto& r = h.proc->autoResult;
+            SCOPED_TRACE (seen);
+            EXPECT_TRUE (r.succeeded);
+            EXPECT_TRUE (r.rejectBleed);
+            EXPECT_EQ (r.ownHits, 34);
+            EXPECT_NEAR (h.get (ParamIds::threshold), r.thresholdDb, 1.0e-4f);
+            startWanted = true; // listen again
+        }
+        return seen >= 3;
+    }, 120000);
+    audio.stop();
+    EXPECT_TRUE (done) << seen << " outcomes";
 }

@@ -1,7 +1,7 @@
-#include "common/LoopingThread.h"
 #include "common/WaitFor.h"
 #include "dsp/DetectionFilter.h"
 #include "plugin/HostLog.h"
+#include "plugin/LoopedPlayback.h"
 #include "plugin/ProcessorFixture.h"
 
 #include <cmath>
@@ -278,21 +278,11 @@ TEST (Concurrency, TheCalibrationOutcomeCrossesFromTheAudioThreadToTheTimer)
     // 7.2 s that loop seamlessly: a whole number of 300 ms hit periods, of
     // monitor columns and of blocks.
     const auto signal = floorWithHits (345600, -70.0f, -12.0f);
-    juce::AudioBuffer<float> block (2, 512);
-    juce::MidiBuffer midi;
-    int pos = 0;
-    // Every listening starts where the signal does, so each one hears the
-    // same twenty bursts, whenever the timer asks for it.
     std::atomic<bool> startWanted { true };
-    LoopingThread audio ([&]
+    LoopedPlayback audio (*h.proc, signal, [&]
     {
-        if (pos == 0 && startWanted.exchange (false))
+        if (startWanted.exchange (false))
             h.proc->calibrationCommand = 1;
-        for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, signal, ch, pos, 512);
-        midi.clear();
-        h.proc->processBlock (block, midi);
-        pos = (pos + 512) % signal.getNumSamples();
     });
 
     int handOvers = 0;

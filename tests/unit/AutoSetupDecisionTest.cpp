@@ -372,6 +372,19 @@ TEST (AutoSetupDecision, WhatMayBeBleedAloneLeavesTheThresholdWhereItWas)
     EXPECT_NEAR (r.maxLevelDb, -18.0f, 0.05f); // kept 6 dB over it
 }
 
+TEST (AutoSetupDecision, UnlikeButAsLoudIsTheDrumPlayedAnotherWay)
+{
+    // Two kinds of stroke of about the same level and of two shapes (a
+    // hi-hat closed and open): no bleed to reject, so the fingerprint stays
+    // off and neither kind is dropped.
+    Track t (-80.0f);
+    strokes (t, hat, 0.25, 0.25, 20, { -10.0f, -14.0f, -18.0f });
+    strokes (t, snare, 0.375, 0.5, 10, { -11.0f, -15.0f, -19.0f });
+    const auto r = t.decide();
+    ASSERT_TRUE (r.succeeded);
+    EXPECT_FALSE (r.rejectBleed);
+}
+
 TEST (AutoSetupDecision, AFewOwnHitsMakeNoFingerprint)
 {
     // Five strokes of the drum and plenty of bleed of another shape: too few
