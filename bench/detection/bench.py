@@ -94,6 +94,8 @@ CONFIGS += [{"name": name, "drums": (drum,), "steps": (lambda n: lambda ctx: [["
             for name, drum in PRESET_DRUMS.items()]
 CONFIGS += [{"name": name + " + learn", "drums": (drum,), "steps": learn_then_reject(name)}
             for name, drum in PRESET_DRUMS.items()]
+import auto_configs  # noqa: E402
+CONFIGS += auto_configs.configs(PRESET_DRUMS)
 
 
 # ---------------------------------------------------------------- running
