@@ -133,6 +133,7 @@ function(tolvane_use_patched_framework)
     file(GLOB patches "${TOLVANE_FRAMEWORK_PATCHES_DIR}/*.patch")
     list(SORT patches)
     tolvane_patch_framework_modules("${debian_modules}" "${patched_modules}" "${patches}")
+    set(TOLVANE_DEBIAN_JUCE_MODULES "${debian_modules}" CACHE INTERNAL "Debian's JUCE modules, as shipped")
 
     # Debian's package, reading the modules from the copy. Its other files
     # stay where Debian has them: the copy names them by their full paths.
