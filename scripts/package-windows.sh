@@ -35,6 +35,8 @@ bash "$root/scripts/windows/cross-codecs.sh" "$dir/codecs" || fail "cross-buildi
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 
+# Debian's JUCE package: the build compiles a copy of its modules with the
+# project's patches (scripts/framework/), the same as the Linux builds.
 juce_dir=$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')")
 step "configuring $dir"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -162,7 +162,7 @@ struct Automation
 struct Figures
 {
     long allocations = 0, frees = 0, locks = 0;
-    long expectedAllocations = 0, expectedLocks = 0;
+    long expectedLocks = 0;
     long processCalls = 0, hits = 0;
     std::vector<std::pair<int, int>> hitNotes; // channel (0-based) and note of each hit
 };
@@ -298,16 +298,15 @@ public:
                 figures.frees += c.frees;
                 figures.locks += c.blockingLocks;
             }
-            // What the framework (Debian's JUCE 7.0.5) does on each call by
-            // itself, whatever the plug-in: its VST3 wrapper copies each input
-            // bus's channel mapping by value, a std::vector allocated and freed
-            // (ClientBufferMapperData::setUpInputChannels), and holds the
-            // processor's callback lock around the block; each value the host
-            // changes takes the parameter's listener lock and, for the
-            // processor's own parameters, the lock of the parameter tree's
-            // listener list (AudioProcessorValueTreeState's adapter). Anything
-            // more is the plug-in's.
-            figures.expectedAllocations += data.numInputs;
+            // The locks the framework takes on each call by itself, whatever
+            // the plug-in: its VST3 wrapper holds the processor's callback lock
+            // around the block; each value the host changes takes the
+            // parameter's listener lock and, for the processor's own
+            // parameters, the lock of the parameter tree's listener list
+            // (AudioProcessorValueTreeState's adapter). Anything more is the
+            // plug-in's. Nothing on the audio thread allocates or frees: the
+            // build patches the one allocation the wrapper made by itself (a
+            // copy of each input bus's channel mapping).
             figures.expectedLocks += 1 + changedHost + 2 * changedOwn;
             ++figures.processCalls;
 
@@ -487,13 +486,12 @@ TEST (HostRealtimeGate, TheVst3BundleNeitherAllocatesFreesNorLocksInProcess)
     std::cout << "VST3 process calls: " << figures.processCalls << ", hits: " << figures.hits
               << ", state restores during play: " << restores << ", lock calls: " << figures.locks
               << " (the framework's own: " << figures.expectedLocks << "), allocations: " << figures.allocations
-              << ", frees: " << figures.frees << " (the framework's own: " << figures.expectedAllocations << " each)"
-              << std::endl;
-    EXPECT_EQ (figures.allocations, figures.expectedAllocations);
-    EXPECT_EQ (figures.frees, figures.expectedAllocations);
+              << ", frees: " << figures.frees << std::endl;
+    EXPECT_EQ (figures.allocations, 0);
+    EXPECT_EQ (figures.frees, 0);
     EXPECT_EQ (figures.locks, figures.expectedLocks);
-    EXPECT_EQ (last.allocations, last.expectedAllocations);
-    EXPECT_EQ (last.frees, last.expectedAllocations);
+    EXPECT_EQ (last.allocations, 0);
+    EXPECT_EQ (last.frees, 0);
     EXPECT_EQ (last.locks, last.expectedLocks);
 
     processor->release();

@@ -25,12 +25,14 @@
 
 #include "presets/FactoryPresets.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <memory>
@@ -232,10 +234,12 @@ private:
 };
 
 // One instance of the plug-in with every port connected, as a DAW runs it.
+// The host announces blocks of at most `blockSize`; its audio ports hold
+// `portLength` samples (more only for a host that breaks that promise).
 class Instance
 {
 public:
-    Instance (World& w, UridMap& urids) : world (w), map (urids)
+    Instance (World& w, UridMap& urids, int portLength = blockSize) : world (w), map (urids)
     {
         const auto u = [&] (const char* s) { return map.map (s); };
         atomSequence = u (LV2_ATOM__Sequence);
@@ -287,7 +291,7 @@ public:
             const bool input = lilv_port_is_a (world.plugin, port, inputClass);
             if (lilv_port_is_a (world.plugin, port, audioClass))
             {
-                auto& buffer = input ? audioIn.emplace_back (blockSize, 0.0f) : audioOut.emplace_back (blockSize, 0.0f);
+                auto& buffer = input ? audioIn.emplace_back (portLength, 0.0f) : audioOut.emplace_back (portLength, 0.0f);
                 lilv_instance_connect_port (instance, i, buffer.data());
             }
             else if (lilv_port_is_a (world.plugin, port, controlClass))
@@ -325,14 +329,17 @@ public:
     void setParameter (const std::string& id, float value) { pendingParameters.emplace_back (id, value); }
 
     // Runs stereo audio through the main input (the sidechain gets silence, as a
-    // host gives an unconnected input), collecting the note-ons of the output.
-    std::vector<NoteOn> run (const Stereo& audio)
+    // host gives an unconnected input), collecting the note-ons of the output
+    // and, into `output` when given, the main output. Block b is
+    // `lengthOf (b)` samples long (the announced maximum when not given), the
+    // last one cut to what is left.
+    std::vector<NoteOn> run (const Stereo& audio, const std::function<int (int)>& lengthOf = {}, Stereo* output = nullptr)
     {
         std::vector<NoteOn> notes;
         const int total = audio.length();
-        for (int start = 0; start < total; start += blockSize)
+        for (int start = 0, b = 0, n = 0; start < total; start += n, ++b)
         {
-            const int n = std::min (blockSize, total - start);
+            n = std::min (lengthOf ? lengthOf (b) : blockSize, total - start);
             for (size_t c = 0; c < audioIn.size(); ++c)
             {
                 if (c < 2)
@@ -346,6 +353,9 @@ public:
             out->atom.size = atomCapacity - sizeof (LV2_Atom);
 
             lilv_instance_run (instance, (uint32_t) n);
+            if (output != nullptr)
+                for (size_t c = 0; c < 2; ++c)
+                    output->channels[c].insert (output->channels[c].end(), audioOut[c].begin(), audioOut[c].begin() + n);
 
             if (out->atom.type != atomSequence)
                 continue;
@@ -571,6 +581,61 @@ TEST_F (LilvHost, FindsTheDemoTrackHitsAndKeepsThemThroughItsSavedState)
     {
         EXPECT_EQ (n.note, 45);
         EXPECT_EQ (n.channel, 3);
+    }
+}
+
+// The framework's LV2 wrapper keeps one buffer for the block, sized for the
+// longest block the host announced. Blocks of every length up to that, each
+// one sample longer (then shorter) than the one before, give the audio and
+// the hits that blocks of the full length give. A host that sends longer
+// blocks than it announced, with ports that long, breaks its promise: the
+// plug-in still reads and writes only within the ports (the wrapper's buffer
+// grows, on the audio thread) and gives the same.
+TEST_F (LilvHost, BlocksOfAnyLengthGiveWhatBlocksOfTheAnnouncedLengthGive)
+{
+    const auto track = makeDemoTrack();
+    ASSERT_FALSE (track.onsets.empty());
+
+    Stereo expected;
+    std::vector<NoteOn> expectedNotes;
+    {
+        Instance plugin (world, urids);
+        ASSERT_TRUE (plugin.valid());
+        plugin.setParameter ("threshold", -24.0f);
+        expectedNotes = plugin.run (track.audio, {}, &expected);
+    }
+    ASSERT_EQ (expectedNotes.size(), track.onsets.size());
+
+    const auto sweep = [] (int b)
+    {
+        const int k = b % (2 * (blockSize + 1));
+        return k <= blockSize ? k : 2 * blockSize + 1 - k;
+    };
+    const auto overlong = [] (int b) { return b % 3 == 0 ? 4 * blockSize : b % 3 == 1 ? 3 : 2 * blockSize + 1; };
+    const std::vector<std::pair<const char*, std::function<int (int)>>> schedules {
+        { "0 to the maximum and back", sweep },
+        { "longer than announced", overlong },
+    };
+    for (const auto& [name, lengthOf] : schedules)
+    {
+        Instance plugin (world, urids, 4 * blockSize);
+        ASSERT_TRUE (plugin.valid());
+        plugin.setParameter ("threshold", -24.0f);
+        Stereo got;
+        const auto notes = plugin.run (track.audio, lengthOf, &got);
+        ASSERT_EQ (notes.size(), expectedNotes.size()) << name;
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            EXPECT_EQ (notes[i].sample, expectedNotes[i].sample) << name << ", hit " << i;
+            EXPECT_EQ (notes[i].velocity, expectedNotes[i].velocity) << name << ", hit " << i;
+        }
+        for (size_t c = 0; c < 2; ++c)
+        {
+            ASSERT_EQ (got.channels[c].size(), expected.channels[c].size()) << name;
+            const auto differs = std::mismatch (got.channels[c].begin(), got.channels[c].end(), expected.channels[c].begin());
+            EXPECT_TRUE (differs.first == got.channels[c].end())
+                << name << ": channel " << c << " differs first at sample " << (differs.first - got.channels[c].begin());
+        }
     }
 }
 

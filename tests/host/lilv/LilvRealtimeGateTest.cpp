@@ -86,7 +86,7 @@ const void* noPortValue (const char*, void*, uint32_t* size, uint32_t* type)
 
 struct Figures
 {
-    long allocations = 0, frees = 0, locks = 0, expectedAllocations = 0, expectedLocks = 0, runs = 0, hits = 0;
+    long allocations = 0, frees = 0, locks = 0, expectedLocks = 0, runs = 0, hits = 0;
     std::vector<std::pair<int, int>> hitNotes; // channel (0-based) and note of each hit
 };
 
@@ -292,19 +292,15 @@ public:
                 figures.frees += c.frees;
                 figures.locks += c.blockingLocks;
             }
-            // What the framework (Debian's JUCE 7.0.5) does on each call by
-            // itself, whatever the plug-in: its LV2 wrapper resizes its own
-            // audio buffer to the block, keeping the content, which allocates a
-            // new buffer and frees the old one whenever a block is longer than
-            // the one before (AudioBuffer::setSize compares with the current
-            // length, not the room it has); it holds the processor's callback
-            // lock around the block; each value the host changes takes the
+            // The locks the framework takes on each call by itself, whatever
+            // the plug-in: its LV2 wrapper holds the processor's callback lock
+            // around the block; each value the host changes takes the
             // parameter's listener lock and the lock of the parameter tree's
             // listener list (AudioProcessorValueTreeState's adapter). Anything
-            // more is the plug-in's.
-            if (n > wrapperLength)
-                ++figures.expectedAllocations;
-            wrapperLength = n;
+            // more is the plug-in's. Nothing on the audio thread allocates or
+            // frees: the build patches the wrapper's own buffer to keep the
+            // room for the longest block (it reallocated whenever a block was
+            // longer than the one before).
             figures.expectedLocks += 1 + 2 * changed;
             ++figures.runs;
 
@@ -343,7 +339,6 @@ private:
     int enabledPort = -1;
     LV2_Atom_Forge forge {};
     int64_t position = 0;
-    int wrapperLength = maxBlock; // the wrapper's buffer, as prepared
 };
 } // namespace
 
@@ -459,12 +454,11 @@ TEST (LilvRealtimeGate, TheLv2BundleNeitherAllocatesFreesNorLocksInRun)
     std::cout << "LV2 run calls: " << figures.runs << ", hits: " << figures.hits << " (from the main ports: " << hitsFromMain
               << "), restores: " << restores
               << ", lock calls: " << figures.locks << " (the framework's own: " << figures.expectedLocks
-              << "), allocations: " << figures.allocations << ", frees: " << figures.frees
-              << " (the framework's own: " << figures.expectedAllocations << " each)" << std::endl;
-    EXPECT_EQ (figures.allocations, figures.expectedAllocations);
-    EXPECT_EQ (figures.frees, figures.expectedAllocations);
+              << "), allocations: " << figures.allocations << ", frees: " << figures.frees << std::endl;
+    EXPECT_EQ (figures.allocations, 0);
+    EXPECT_EQ (figures.frees, 0);
     EXPECT_EQ (figures.locks, figures.expectedLocks);
-    EXPECT_EQ (last.allocations, last.expectedAllocations);
-    EXPECT_EQ (last.frees, last.expectedAllocations);
+    EXPECT_EQ (last.allocations, 0);
+    EXPECT_EQ (last.frees, 0);
     EXPECT_EQ (last.locks, last.expectedLocks);
 }
