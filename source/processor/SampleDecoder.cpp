@@ -1,5 +1,7 @@
 #include "processor/SampleDecoder.h"
 
+#include "processor/AiffCountCheck.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -61,6 +63,12 @@ FileAudio readSampleFile (const juce::String& path, juce::int64 maxFrames)
         const juce::File file (path);
         if (! isRegularFile (file))
             return unreadable (errorNoSuchFile);
+
+        {
+            juce::FileInputStream in (file);
+            if (in.openedOk() && ! aiffCountsFitTheirChunks (in))
+                return unreadable (errorUnsupportedFormat);
+        }
 
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
