@@ -79,8 +79,12 @@ FileAudio readSampleFile (const juce::String& path, juce::int64 maxFrames)
             || (juce::int64) reader->numChannels * reader->bitsPerSample > 8 * widestFrameBytes)
             return unreadable (errorUnsupportedFormat);
 
+        // The rate the header gave when the file was opened: a reader may
+        // change its own while it decodes (a FLAC stream with a second stream
+        // header does), and the length below was worked out with this one.
+        const double fileRate = reader->sampleRate;
         const int channels = (int) juce::jmin (2u, reader->numChannels);
-        const auto limit = (juce::int64) (reader->sampleRate * maxSeconds);
+        const auto limit = (juce::int64) (fileRate * maxSeconds);
         const int n = (int) juce::jmin (reader->lengthInSamples, limit, maxFrames);
         if (n < 1)
             return unreadable (errorUnsupportedFormat);
@@ -91,7 +95,7 @@ FileAudio readSampleFile (const juce::String& path, juce::int64 maxFrames)
             return unreadable (errorUnsupportedFormat);
 
         out.length = n;
-        out.sampleRate = reader->sampleRate;
+        out.sampleRate = fileRate;
         return out;
     }
     catch (...)

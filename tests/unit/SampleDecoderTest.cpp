@@ -372,6 +372,26 @@ TEST (SampleDecoder, AnAiffWhoseMarkerOrCommentCountDoesNotFitIsRefused)
     }
 }
 
+TEST (SampleDecoder, ALengthWorkedOutAtTheRateTheFileOpenedWith)
+{
+    // A FLAC stream (found by fuzzing) whose decoder reports another rate once
+    // it is under way. Its length was limited at the rate the file opened
+    // with; resampled at the other one it would ask for 2^31 samples.
+    const auto file = juce::File (TOLVANE_UNIT_FIXTURES).getChildFile ("second-stream-header.flac");
+    ASSERT_TRUE (file.existsAsFile());
+    for (const double hostRate : { 48000.0, 44100.0 })
+    {
+        const auto d = decodeSampleFile (file.getFullPathName(), hostRate);
+        if (d.sample == nullptr)
+        {
+            EXPECT_EQ (d.error, "Formato no soportado");
+            continue;
+        }
+        EXPECT_GE (d.sample->buffer.getNumSamples(), 1);
+        EXPECT_LE (d.sample->buffer.getNumSamples(), (int) (hostRate * 10.0) + 2);
+    }
+}
+
 TEST (SampleDecoder, SlotNames)
 {
     EXPECT_EQ (slotNameForPath ("/home/me/kits/Snare Hard.wav"), "Snare Hard");
