@@ -20,7 +20,9 @@ constexpr int tailPadding = 64;
 // The framework's WAV and AIFF readers decode through a buffer of this many
 // bytes and never get past a frame wider than it: a header that claims
 // thousands of channels would hold the loader thread for ever. No real
-// sample comes near (it is 1440 channels of 32 bits).
+// sample comes near (it is 1440 channels of 32 bits). They also divide by
+// the bytes of a frame, so a header whose frame is narrower than a byte (no
+// bits a sample) would stop the process.
 constexpr juce::int64 widestFrameBytes = 480 * 3 * 4;
 
 DecodedSample failure (const char* message) { return { {}, message }; }
@@ -76,7 +78,8 @@ FileAudio readSampleFile (const juce::String& path, juce::int64 maxFrames)
 
         if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
             || reader->sampleRate > highestFileRate || reader->numChannels < 1
-            || (juce::int64) reader->numChannels * reader->bitsPerSample > 8 * widestFrameBytes)
+            || (juce::int64) reader->numChannels * reader->bitsPerSample > 8 * widestFrameBytes
+            || reader->numChannels * reader->bitsPerSample < 8)
             return unreadable (errorUnsupportedFormat);
 
         // The rate the header gave when the file was opened: a reader may

@@ -392,6 +392,17 @@ TEST (SampleDecoder, ALengthWorkedOutAtTheRateTheFileOpenedWith)
     }
 }
 
+TEST (SampleDecoder, AFrameOfNoBytesIsRefused)
+{
+    // An AIFF file (found by fuzzing) whose samples are 0 bits wide: the
+    // framework's reader divides by the bytes of a frame.
+    const auto file = juce::File (TOLVANE_UNIT_FIXTURES).getChildFile ("aiff-frame-of-no-bytes.aif");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto d = decodeSampleFile (file.getFullPathName(), 48000.0);
+    EXPECT_EQ (d.sample, nullptr);
+    EXPECT_EQ (d.error, "Formato no soportado");
+}
+
 TEST (SampleDecoder, SlotNames)
 {
     EXPECT_EQ (slotNameForPath ("/home/me/kits/Snare Hard.wav"), "Snare Hard");
