@@ -26,6 +26,22 @@ int restoredSlot (const juce::XmlElement& e)
     return slot >= 0 && slot < kNumSlots ? slot : -1;
 }
 
+// Text between elements is no part of any version's state, and the
+// framework's writer cannot write it beside elements on one line: it is left
+// out of everything kept.
+void removeText (juce::XmlElement& e)
+{
+    for (auto* child = e.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->isTextElement())
+            e.removeChildElement (child, true);
+        else
+            removeText (*child);
+        child = next;
+    }
+}
+
 // Moves out of `e` the attributes not in `known` and the children `keepChild`
 // does not claim, into an element of the same name; null when there are none.
 template <typename KeepChild>
@@ -41,9 +57,10 @@ std::unique_ptr<juce::XmlElement> takeUnknown (juce::XmlElement& e, std::initial
     for (auto* child = e.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        if (! keepChild (*child))
+        if (! child->isTextElement() && ! keepChild (*child))
         {
             e.removeChildElement (child, false);
+            removeText (*child);
             unknown->addChildElement (child);
         }
         child = next;
@@ -82,9 +99,10 @@ void StateExtras::takeFrom (juce::XmlElement& state, const FingerprintSnapshot& 
     for (auto* child = state.getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();
-        if (! child->hasTagName (paramTag) && child != samplesXml && child != fingerprintXml)
+        if (! child->isTextElement() && ! child->hasTagName (paramTag) && child != samplesXml && child != fingerprintXml)
         {
             state.removeChildElement (child, false);
+            removeText (*child);
             newRoot.add (child);
         }
         child = next;

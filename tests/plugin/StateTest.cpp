@@ -513,11 +513,15 @@ TEST (State, AStateOfALaterVersionLoadsWhatThisOneKnowsAndKeepsTheRest)
     auto* autoSetup = new juce::XmlElement ("TRIGGER_AUTO");
     autoSetup->setAttribute ("mode", "kick");
     autoSetup->createNewChildElement ("STEP")->setAttribute ("n", 1);
+    // Text beside elements, which no version writes, is not kept (the
+    // framework cannot write it back on one line).
+    autoSetup->addTextElement ("loose text");
     int samplesIndex = 0;
     while (later->getChildElement (samplesIndex) != samplesXml)
         ++samplesIndex;
     later->insertChildElement (autoSetup, samplesIndex);
     later->createNewChildElement ("TRIGGER_LAST")->setAttribute ("x", "y");
+    later->addTextElement ("more loose text");
     samplesXml->setAttribute ("layers", "3");
     auto* ninth = samplesXml->createNewChildElement ("SAMPLE");
     ninth->setAttribute ("slot", 8);
@@ -577,7 +581,11 @@ TEST (State, AStateOfALaterVersionLoadsWhatThisOneKnowsAndKeepsTheRest)
         {
             auto* e = stripped->getChildByName (tag);
             EXPECT_NE (e, nullptr) << tag;
-            stripped->removeChildElement (e, true);
+            if (e != nullptr)
+            {
+                EXPECT_EQ (e->getAllSubText(), "") << tag;
+                stripped->removeChildElement (e, true);
+            }
         }
         auto* samples = stripped->getChildByName ("TRIGGER_SAMPLES");
         EXPECT_EQ (samples->getStringAttribute ("layers"), "3");
