@@ -115,10 +115,12 @@ void StateExtras::takeFrom (juce::XmlElement& state, const FingerprintSnapshot& 
         // the last one's parts are kept.
         for (auto* e : samplesXml->getChildIterator())
         {
-            const auto slot = (size_t) restoredSlot (*e);
-            newPaths[slot] = e->getStringAttribute ("path");
-            newSlots[slot] = takeUnknown (*e, { "slot", "path", "lo", "hi", "gain", "tune", "loaded" },
-                                          [] (const juce::XmlElement&) { return false; });
+            const int slot = restoredSlot (*e); // -1 for the text left between them
+            if (slot < 0)
+                continue;
+            newPaths[(size_t) slot] = e->getStringAttribute ("path");
+            newSlots[(size_t) slot] = takeUnknown (*e, { "slot", "path", "lo", "hi", "gain", "tune", "loaded" },
+                                                   [] (const juce::XmlElement&) { return false; });
         }
     }
 

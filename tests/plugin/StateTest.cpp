@@ -526,6 +526,7 @@ TEST (State, AStateOfALaterVersionLoadsWhatThisOneKnowsAndKeepsTheRest)
     auto* ninth = samplesXml->createNewChildElement ("SAMPLE");
     ninth->setAttribute ("slot", 8);
     ninth->setAttribute ("path", snare.getFullPathName());
+    samplesXml->addTextElement ("S");
     auto* slot2 = samplesXml->getChildElement (2);
     slot2->setAttribute ("colour", "ffd04a");
     slot2->createNewChildElement ("LAYER")->setAttribute ("file", "kick-2.wav");
