@@ -82,7 +82,6 @@ void putBack (juce::XmlElement& e, const juce::XmlElement* unknown)
     for (auto* child : unknown->getChildIterator())
         e.addChildElement (new juce::XmlElement (*child));
 }
-
 } // namespace
 
 void StateExtras::takeFrom (juce::XmlElement& state, const FingerprintSnapshot& restoredFingerprint)
@@ -142,10 +141,10 @@ void StateExtras::addTo (juce::XmlElement& state, const std::array<juce::String,
     const juce::ScopedLock sl (lock);
     if (auto* samplesXml = state.getChildByName (samplesTag))
     {
-        putBack (*samplesXml, samples.get());
         for (auto* e : samplesXml->getChildIterator())
             if (const int slot = restoredSlot (*e); slot >= 0 && slotPaths[(size_t) slot] == slotPathsWhenRestored[(size_t) slot])
                 putBack (*e, slots[(size_t) slot].get());
+        putBack (*samplesXml, samples.get()); // after the slots: none of its children is one of them
     }
     if (auto* fingerprintXml = state.getChildByName (fingerprintTag); fingerprintXml != nullptr && current == fingerprintWhenRestored)
         putBack (*fingerprintXml, fingerprint.get());
