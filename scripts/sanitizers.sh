@@ -105,7 +105,7 @@ fuzz_target() {
 
 fuzz_all() {
     local ok=0 spec
-    for spec in State:30000 SampleFile:2500 SampleSet:10000; do
+    for spec in State:30000 SampleFile:30000 SampleSet:10000; do
         fuzz_target "${spec%%:*}" $(( ${spec##*:} * fuzz_scale )) || ok=1
     done
     return $ok
