@@ -105,7 +105,7 @@ fuzz_target() {
 
 fuzz_all() {
     local ok=0 spec
-    for spec in State:30000 SampleFile:2500 SampleSet:10000; do
+    for spec in State:30000 SampleFile:30000 SampleSet:10000; do
         fuzz_target "${spec%%:*}" $(( ${spec##*:} * fuzz_scale )) || ok=1
     done
     return $ok
@@ -114,11 +114,11 @@ fuzz_all() {
 tsan_tests() {
     local ok=0
     run_gtest "$root/build-tsan/tests/tolvane_processor_tests" \
-        'Concurrency*:CaptureIntegration.Recording*:Calibration.HandOver*:State.Saving*:Slots.*:Torture.*Parallel*' || ok=1
+        'Concurrency*:CaptureIntegration.Recording*:Calibration.HandOver*:State.Saving*:Slots.*:Torture.*Parallel*:StateFixtures.*' || ok=1
     run_gtest "$root/build-tsan/tests/tolvane_unit_tests" 'Capture*:LatestValueMailbox*:SharedFingerprint*' || ok=1
     # The instrumented bundle in a host, with its real timer and loader threads.
     run_gtest "$root/build-tsan/tests/tolvane_host_tests" \
-        'HostTorture.CreateAndDestroy*:HostState.EverythingComesBack*:HostMix.Latency*' || ok=1
+        'HostTorture.CreateAndDestroy*:HostState.EverythingComesBack*:HostMix.Latency*:HostStateFixtures.*' || ok=1
     return $ok
 }
 

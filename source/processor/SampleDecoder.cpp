@@ -1,5 +1,7 @@
 #include "processor/SampleDecoder.h"
 
+#include "processor/AiffCountCheck.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -18,7 +20,9 @@ constexpr int tailPadding = 64;
 // The framework's WAV and AIFF readers decode through a buffer of this many
 // bytes and never get past a frame wider than it: a header that claims
 // thousands of channels would hold the loader thread for ever. No real
-// sample comes near (it is 1440 channels of 32 bits).
+// sample comes near (it is 1440 channels of 32 bits). They also divide by
+// the bytes of a frame, so a header whose frame is narrower than a byte (no
+// bits a sample) would stop the process.
 constexpr juce::int64 widestFrameBytes = 480 * 3 * 4;
 
 DecodedSample failure (const char* message) { return { {}, message }; }
@@ -62,17 +66,28 @@ FileAudio readSampleFile (const juce::String& path, juce::int64 maxFrames)
         if (! isRegularFile (file))
             return unreadable (errorNoSuchFile);
 
+        {
+            juce::FileInputStream in (file);
+            if (in.openedOk() && ! aiffCountsFitTheirChunks (in))
+                return unreadable (errorUnsupportedFormat);
+        }
+
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
         if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
             || reader->sampleRate > highestFileRate || reader->numChannels < 1
-            || (juce::int64) reader->numChannels * reader->bitsPerSample > 8 * widestFrameBytes)
+            || (juce::int64) reader->numChannels * reader->bitsPerSample > 8 * widestFrameBytes
+            || reader->numChannels * reader->bitsPerSample < 8)
             return unreadable (errorUnsupportedFormat);
 
+        // The rate the header gave when the file was opened: a reader may
+        // change its own while it decodes (a FLAC stream with a second stream
+        // header does), and the length below was worked out with this one.
+        const double fileRate = reader->sampleRate;
         const int channels = (int) juce::jmin (2u, reader->numChannels);
-        const auto limit = (juce::int64) (reader->sampleRate * maxSeconds);
+        const auto limit = (juce::int64) (fileRate * maxSeconds);
         const int n = (int) juce::jmin (reader->lengthInSamples, limit, maxFrames);
         if (n < 1)
             return unreadable (errorUnsupportedFormat);
@@ -83,7 +98,7 @@ FileAudio readSampleFile (const juce::String& path, juce::int64 maxFrames)
             return unreadable (errorUnsupportedFormat);
 
         out.length = n;
-        out.sampleRate = reader->sampleRate;
+        out.sampleRate = fileRate;
         return out;
     }
     catch (...)

@@ -240,13 +240,15 @@ void TolvaneTriggerProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     xml->setAttribute ("uiAdvanced", uiAdvanced.load() ? "1" : "0");
 
+    std::array<juce::String, kNumSlots> paths;
     auto* samplesXml = xml->createNewChildElement (samplesTag);
     for (int slot = 0; slot < kNumSlots; ++slot)
     {
         const auto index = (size_t) slot;
         auto* e = samplesXml->createNewChildElement (sampleTag);
+        paths[index] = getSlotInfo (slot).path;
         e->setAttribute ("slot", slot);
-        e->setAttribute ("path", getSlotInfo (slot).path);
+        e->setAttribute ("path", paths[index]);
         e->setAttribute ("lo", slotVelLo[index].load());
         e->setAttribute ("hi", slotVelHi[index].load());
         e->setAttribute ("gain", (double) slotGainDb[index].load());
@@ -269,6 +271,7 @@ void TolvaneTriggerProcessor::getStateInformation (juce::MemoryBlock& destData)
         fp->setAttribute ("hits", fingerprint.hits);
     }
 
+    stateExtras.addTo (*xml, paths, fingerprint);
     copyXmlToBinary (*xml, destData);
 }
 
@@ -310,6 +313,23 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
     if (autoListening.load() || autoCommand.load() == AutoCommand::start)
         autoCommand = autoCancelByRestore;
 
+    FingerprintSnapshot restoredFingerprint;
+    if (auto* fp = xml->getChildByName (fingerprintTag))
+    {
+        const auto parts = juce::StringArray::fromTokens (fp->getStringAttribute ("values"), ",", {});
+        if (parts.size() == numBands)
+        {
+            for (int k = 0; k < numBands; ++k)
+                restoredFingerprint.values[(size_t) k] = (float) finiteOr (parts[k].getFloatValue(), 0.0);
+            restoredFingerprint.hits = juce::jmax (0, fp->getIntAttribute ("hits", 0));
+            restoredFingerprint.has = true;
+        }
+    }
+
+    // A later version's own parts are set aside before anything is read, so
+    // that what is read is exactly what this version knows.
+    stateExtras.takeFrom (*xml, restoredFingerprint);
+
     std::vector<LoadRequest> requests;
     if (auto* samplesXml = xml->getChildByName (samplesTag))
     {
@@ -339,19 +359,8 @@ void TolvaneTriggerProcessor::setStateInformation (const void* data, int sizeInB
         }
     }
 
-    if (auto* fp = xml->getChildByName (fingerprintTag))
-    {
-        const auto parts = juce::StringArray::fromTokens (fp->getStringAttribute ("values"), ",", {});
-        if (parts.size() == numBands)
-        {
-            FingerprintSnapshot restored;
-            for (int k = 0; k < numBands; ++k)
-                restored.values[(size_t) k] = (float) finiteOr (parts[k].getFloatValue(), 0.0);
-            restored.hits = juce::jmax (0, fp->getIntAttribute ("hits", 0));
-            restored.has = true;
-            setFingerprint (restored);
-        }
-    }
+    if (restoredFingerprint.has)
+        setFingerprint (restoredFingerprint);
 
     // What is left is the parameter tree. Values that are not numbers would
     // reach the host as NaN: those parameters fall back to their defaults.

@@ -27,6 +27,7 @@
 #include "dsp/VoiceEngine.h"
 #include "processor/ParameterIds.h"
 #include "processor/SampleSlots.h"
+#include "processor/StateExtras.h"
 
 class TolvaneTriggerProcessor : public juce::AudioProcessor,
                                 public juce::AsyncUpdater,
@@ -292,6 +293,9 @@ private:
     // sets the parameter as a host-visible change; -1 when there is none.
     std::atomic<float> pendingLearnedMatch { -1.0f };
     SharedFingerprint sharedFingerprint;
+    // What a restored state held that this version does not read, written
+    // back by every save.
+    StateExtras stateExtras;
     // The audio thread's own copy, taken at the start of each block; it stays
     // as it was when another writer was at work at that moment. One the audio
     // thread made itself while a restore was writing is in use at once and

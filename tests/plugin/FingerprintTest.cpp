@@ -377,12 +377,15 @@ TEST (Concurrency, ARestoreWritesTheFingerprintWhileTheAudioThreadMatches)
         ++plays;
     });
 
+    // Which fingerprint a hit meets depends on how the two threads happen to
+    // take turns: restores go on until each one has decided a hit, rather than
+    // assuming that a number of restores makes it so.
     int restores = 0;
     EXPECT_TRUE (testsignals::waitFor ([&]
     {
         const auto& state = states[restores++ % 2];
         h.proc->setStateInformation (state.getData(), (int) state.getSize());
-        return plays.load() >= 20 && restores >= 100;
+        return plays.load() >= 20 && restores >= 100 && h.proc->hitCount.load() > 0 && h.proc->rejectedCount.load() > 0;
     }, 60000));
     audio.stop();
 

@@ -125,16 +125,23 @@ TEST (Slots, ClosingDuringALongLoadNeitherCrashesNorInstalls)
     const auto big = writeConstantWav (tmp.dir.getChildFile ("big.wav"), 2, 96000 * 10, 0.2f, 96000.0);
     const auto small = writeConstantWav (tmp.dir.getChildFile ("small.wav"), 1, 4800, 0.5f, 48000.0);
     const auto missing = tmp.dir.getChildFile ("missing.wav");
-    for (int round = 0; round < 5; ++round)
+    // Whether a load is still decoding when the processor goes is up to the
+    // loader threads: a machine with cores to spare (or a loaded one that
+    // leaves this thread waiting) may finish one first. Rounds go on until
+    // five closes came while loads were under way.
+    int closedDuringLoads = 0;
+    for (int round = 0; round < 100 && closedDuringLoads < 5; ++round)
     {
         auto p = std::make_unique<TolvaneTriggerProcessor>();
         p->prepareToPlay (44100.0, 512);
         for (int s = 0; s < kNumSlots; ++s)
             p->loadSample (s, big);
         p->handleUpdateNowIfNeeded();
-        EXPECT_EQ (p->getLoadResultsHandled(), 0) << "the loads had not finished when the processor closed";
+        if (p->getLoadsInFlight() > 0)
+            ++closedDuringLoads;
         p.reset();
     }
+    EXPECT_EQ (closedDuringLoads, 5) << "the loads had finished before the processor closed, every time";
 
     // The next instance (most likely built where the last one was) holds only
     // what it loaded itself: no late result of the closed ones, and every slot

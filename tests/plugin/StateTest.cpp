@@ -468,3 +468,180 @@ TEST (State, APathOfTheOtherSystemAndASaveBeforeTheLoadsStartKeepEveryPath)
     ASSERT_TRUE (settleLoads (*reopened.proc));
     EXPECT_EQ (pathsSaved (*reopened.proc), paths);
 }
+
+// A state from a later version: everything this one knows, and parts of its
+// own in every place a state has room for them. This version loads what it
+// knows exactly as from a state without them, and a save writes the rest
+// back, so a project opened here and saved again loses nothing of the newer
+// version's. What describes a slot's file or the fingerprint goes once the
+// user replaces them.
+TEST (State, AStateOfALaterVersionLoadsWhatThisOneKnowsAndKeepsTheRest)
+{
+    TempFolder tmp;
+    const auto kick = writeConstantWav (tmp.dir.getChildFile ("kick.wav"), 1, 480, 0.1f, 48000.0);
+    const auto snare = writeConstantWav (tmp.dir.getChildFile ("snare.wav"), 1, 480, 0.2f, 48000.0);
+
+    std::unique_ptr<juce::XmlElement> known;
+    {
+        ProcessorHarness h;
+        h.proc->prepareToPlay (48000.0, 512);
+        h.set (ParamIds::threshold, -31.0f);
+        h.set (ParamIds::choke, 1.0f);
+        h.proc->uiAdvanced = true;
+        FingerprintSnapshot f;
+        f.values.fill (0.25f);
+        f.hits = 24;
+        f.has = true;
+        h.proc->setFingerprint (f);
+        h.proc->loadSample (2, kick);
+        h.proc->setSlotVelocityRange (2, 20, 100);
+        ASSERT_TRUE (settleLoads (*h.proc));
+        known = savedXml (*h.proc);
+        ASSERT_NE (known, nullptr);
+    }
+
+    // The later version's parts, each marked so that it can be found and
+    // taken out again.
+    auto later = std::make_unique<juce::XmlElement> (*known);
+    later->setAttribute ("formatVersion", "7");
+    later->getChildByAttribute ("id", ParamIds::threshold)->setAttribute ("curve", "2");
+    auto* futureParam = new juce::XmlElement ("PARAM");
+    futureParam->setAttribute ("id", "futureKnob");
+    futureParam->setAttribute ("value", "0.3");
+    later->insertChildElement (futureParam, 3);
+    auto* samplesXml = later->getChildByName ("TRIGGER_SAMPLES");
+    auto* autoSetup = new juce::XmlElement ("TRIGGER_AUTO");
+    autoSetup->setAttribute ("mode", "kick");
+    autoSetup->createNewChildElement ("STEP")->setAttribute ("n", 1);
+    // Text beside elements, which no version writes, is not kept (the
+    // framework cannot write it back on one line).
+    autoSetup->addTextElement ("loose text");
+    int samplesIndex = 0;
+    while (later->getChildElement (samplesIndex) != samplesXml)
+        ++samplesIndex;
+    later->insertChildElement (autoSetup, samplesIndex);
+    later->createNewChildElement ("TRIGGER_LAST")->setAttribute ("x", "y");
+    later->addTextElement ("more loose text");
+    samplesXml->setAttribute ("layers", "3");
+    auto* ninth = samplesXml->createNewChildElement ("SAMPLE");
+    ninth->setAttribute ("slot", 8);
+    ninth->setAttribute ("path", snare.getFullPathName());
+    samplesXml->addTextElement ("S");
+    auto* slot2 = samplesXml->getChildElement (2);
+    slot2->setAttribute ("colour", "ffd04a");
+    slot2->createNewChildElement ("LAYER")->setAttribute ("file", "kick-2.wav");
+    auto* fp = later->getChildByName ("TRIGGER_FINGERPRINT");
+    fp->setAttribute ("spread", "0.1");
+    fp->createNewChildElement ("BANDS")->setAttribute ("n", 24);
+
+    const auto restoredFrom = [&] (const juce::XmlElement& state, ProcessorHarness& h)
+    {
+        h.proc->prepareToPlay (48000.0, 512);
+        juce::MemoryBlock b;
+        juce::AudioProcessor::copyXmlToBinary (state, b);
+        restore (*h.proc, b);
+        EXPECT_TRUE (settleLoads (*h.proc));
+        return savedXml (*h.proc);
+    };
+    ProcessorHarness fromKnown, fromLater;
+    const auto savedKnown = restoredFrom (*known, fromKnown);
+    const auto savedLater = restoredFrom (*later, fromLater);
+    ASSERT_NE (savedKnown, nullptr);
+    ASSERT_NE (savedLater, nullptr);
+
+    // Everything this version knows came back as from the plain state.
+    for (const auto* id : ParamIds::all)
+        EXPECT_EQ (fromLater.get (id), fromKnown.get (id)) << id;
+    EXPECT_TRUE (fromLater.proc->uiAdvanced.load());
+    EXPECT_EQ (fromLater.proc->getFingerprint(), fromKnown.proc->getFingerprint());
+    for (int s = 0; s < kNumSlots; ++s)
+    {
+        EXPECT_EQ (fromLater.proc->getSlotInfo (s).path, fromKnown.proc->getSlotInfo (s).path) << s;
+        EXPECT_EQ (fromLater.proc->slotVelLo[(size_t) s].load(), fromKnown.proc->slotVelLo[(size_t) s].load()) << s;
+        EXPECT_EQ (fromLater.proc->slotVelHi[(size_t) s].load(), fromKnown.proc->slotVelHi[(size_t) s].load()) << s;
+    }
+    EXPECT_TRUE (fromLater.proc->getSlotInfo (2).loaded);
+
+    // The save holds every part of the later version's, where it was written.
+    const auto keptLater = [] (const juce::XmlElement& saved)
+    {
+        auto stripped = std::make_unique<juce::XmlElement> (saved);
+        EXPECT_EQ (stripped->getStringAttribute ("formatVersion"), "7");
+        stripped->removeAttribute ("formatVersion");
+        auto* threshold = stripped->getChildByAttribute ("id", ParamIds::threshold);
+        EXPECT_EQ (threshold->getStringAttribute ("curve"), "2");
+        threshold->removeAttribute ("curve");
+        auto* future = stripped->getChildByAttribute ("id", "futureKnob");
+        EXPECT_NE (future, nullptr);
+        if (future != nullptr)
+        {
+            EXPECT_EQ (future->getStringAttribute ("value"), "0.3");
+            stripped->removeChildElement (future, true);
+        }
+        for (const char* tag : { "TRIGGER_AUTO", "TRIGGER_LAST" })
+        {
+            auto* e = stripped->getChildByName (tag);
+            EXPECT_NE (e, nullptr) << tag;
+            if (e != nullptr)
+            {
+                EXPECT_EQ (e->getAllSubText(), "") << tag;
+                stripped->removeChildElement (e, true);
+            }
+        }
+        auto* samples = stripped->getChildByName ("TRIGGER_SAMPLES");
+        EXPECT_EQ (samples->getStringAttribute ("layers"), "3");
+        samples->removeAttribute ("layers");
+        auto* extraSlot = samples->getChildByAttribute ("slot", "8");
+        EXPECT_NE (extraSlot, nullptr);
+        samples->removeChildElement (extraSlot, true);
+        auto* s2 = samples->getChildElement (2);
+        EXPECT_EQ (s2->getStringAttribute ("colour"), "ffd04a");
+        s2->removeAttribute ("colour");
+        EXPECT_NE (s2->getChildByName ("LAYER"), nullptr);
+        s2->deleteAllChildElements();
+        auto* f = stripped->getChildByName ("TRIGGER_FINGERPRINT");
+        EXPECT_EQ (f->getStringAttribute ("spread"), "0.1");
+        f->removeAttribute ("spread");
+        EXPECT_NE (f->getChildByName ("BANDS"), nullptr);
+        f->deleteAllChildElements();
+        return stripped;
+    };
+    // The same state, apart from the parts of the later version (the
+    // parameter tree keeps its own at the end of the parameters).
+    const auto strippedOnce = keptLater (*savedLater);
+    EXPECT_TRUE (strippedOnce->isEquivalentTo (savedKnown.get(), false))
+        << strippedOnce->toString().toStdString() << "\n---\n" << savedKnown->toString().toStdString();
+
+    // Saved again and again, and restored from its own save, it still keeps them.
+    ProcessorHarness again;
+    const auto savedTwice = restoredFrom (*savedLater, again);
+    ASSERT_NE (savedTwice, nullptr);
+    EXPECT_TRUE (keptLater (*savedTwice)->isEquivalentTo (savedKnown.get(), false));
+
+    // A new file in the slot and a new fingerprint take their parts with them;
+    // the rest stays.
+    again.proc->loadSample (2, snare);
+    ASSERT_TRUE (settleLoads (*again.proc));
+    FingerprintSnapshot relearned;
+    relearned.values.fill (0.5f);
+    relearned.hits = 24;
+    relearned.has = true;
+    again.proc->setFingerprint (relearned);
+    const auto afterChanges = savedXml (*again.proc);
+    const auto* s2 = afterChanges->getChildByName ("TRIGGER_SAMPLES")->getChildElement (2);
+    EXPECT_EQ (s2->getStringAttribute ("path"), snare.getFullPathName());
+    EXPECT_FALSE (s2->hasAttribute ("colour"));
+    EXPECT_EQ (s2->getNumChildElements(), 0);
+    const auto* f = afterChanges->getChildByName ("TRIGGER_FINGERPRINT");
+    EXPECT_FALSE (f->hasAttribute ("spread"));
+    EXPECT_EQ (f->getNumChildElements(), 0);
+    EXPECT_NE (afterChanges->getChildByName ("TRIGGER_AUTO"), nullptr);
+    EXPECT_EQ (afterChanges->getChildByName ("TRIGGER_SAMPLES")->getStringAttribute ("layers"), "3");
+
+    // A state of this version's own replaces what was kept.
+    ProcessorHarness replaced;
+    restoredFrom (*later, replaced);
+    const auto plain = restoredFrom (*known, replaced);
+    EXPECT_TRUE (plain->isEquivalentTo (savedKnown.get(), false))
+        << plain->toString().toStdString() << "\n---\n" << savedKnown->toString().toStdString();
+}

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "common/Signals.h"
+#include "processor/AiffCountCheck.h"
 #include "processor/SampleDecoder.h"
+
+#include <cstring>
 
 #include <future>
 #include <thread>
@@ -282,6 +285,122 @@ TEST (SampleDecoder, AFrameWiderThanTheReaderCanTakeIsRefused)
             EXPECT_FLOAT_EQ (d.sample->buffer.getSample (1, 3), 0.25f);
         }
     }
+}
+
+TEST (SampleDecoder, AnAiffWhoseMarkerOrCommentCountDoesNotFitIsRefused)
+{
+    // An AIFF as the framework writes it, with two markers: their count sits
+    // at the start of the "MARK" chunk. A count the chunk cannot hold (every
+    // entry takes eight bytes or more) is a lying header, which the framework's
+    // reader would follow through 65 535 entries past the end of the file.
+    juce::StringPairArray markers;
+    markers.set ("NumCuePoints", "2");
+    markers.set ("Cue0Identifier", "1");
+    markers.set ("Cue0Offset", "10");
+    markers.set ("Cue1Identifier", "2");
+    markers.set ("Cue1Offset", "200");
+    juce::MemoryBlock written;
+    {
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> w (aiff.createWriterFor (new juce::MemoryOutputStream (written, false),
+                                                                          44100.0, 1, 16, markers, 0));
+        ASSERT_NE (w, nullptr);
+        const auto audio = sine (1, 441, 44100.0);
+        ASSERT_TRUE (w->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+    const auto* bytes = static_cast<const char*> (written.getData());
+    int mark = -1;
+    for (int i = 12; i + 4 <= (int) written.getSize() && mark < 0; ++i)
+        if (std::memcmp (bytes + i, "MARK", 4) == 0)
+            mark = i;
+    ASSERT_GT (mark, 0) << "the writer wrote no markers";
+
+    // A few bytes that claim a full count of comments.
+    juce::MemoryOutputStream comments;
+    comments.write ("FORM", 4);
+    comments.writeIntBigEndian (4 + 8 + 2);
+    comments.write ("AIFFCOMT", 8);
+    comments.writeIntBigEndian (2);
+    comments.writeShortBigEndian ((short) 0xffff);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock file;
+        bool loads;
+    };
+    std::vector<Case> cases;
+    cases.push_back ({ "as written, two markers", written, true });
+    // The most eight-byte entries the chunk has room for passes (the reader
+    // takes what it finds there); one more is refused.
+    const int mostThatFit = ((int) juce::ByteOrder::bigEndianInt (bytes + mark + 4) - 2) / 8;
+    for (const int count : { mostThatFit, mostThatFit + 1 })
+    {
+        auto recounted = written;
+        static_cast<char*> (recounted.getData())[mark + 9] = (char) count;
+        cases.push_back ({ count == mostThatFit ? "as many markers as the chunk has room for" : "one marker more than that",
+                           recounted, count == mostThatFit });
+    }
+    auto allMarkers = written;
+    static_cast<char*> (allMarkers.getData())[mark + 8] = (char) 0xff;
+    static_cast<char*> (allMarkers.getData())[mark + 9] = (char) 0xff;
+    cases.push_back ({ "65 535 markers", allMarkers, false });
+    cases.push_back ({ "65 535 comments in 22 bytes", comments.getMemoryBlock(), false });
+
+    TempFolder tmp;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryInputStream in (c.file, false);
+        EXPECT_EQ (aiffCountsFitTheirChunks (in), c.loads);
+        const auto file = tmp.dir.getChildFile ("marked.aif");
+        ASSERT_TRUE (file.replaceWithData (c.file.getData(), c.file.getSize()));
+        const auto d = decodeSampleFile (file.getFullPathName(), 44100.0);
+        EXPECT_EQ (d.sample != nullptr, c.loads);
+        EXPECT_EQ (d.error, c.loads ? juce::String() : juce::String ("Formato no soportado"));
+        if (d.sample != nullptr)
+        {
+            EXPECT_EQ (d.sample->buffer.getNumSamples(), 441);
+        }
+    }
+
+    // Anything that is not an AIFF is left to the readers.
+    for (const char* other : { "", "FORM", "RIFF\x10\0\0\0WAVEfmt ", "FORM\x04\0\0\0WAVE" })
+    {
+        juce::MemoryInputStream in (other, std::strlen (other), false);
+        EXPECT_TRUE (aiffCountsFitTheirChunks (in)) << other;
+    }
+}
+
+TEST (SampleDecoder, ALengthWorkedOutAtTheRateTheFileOpenedWith)
+{
+    // A FLAC stream (found by fuzzing) whose decoder reports another rate once
+    // it is under way. Its length was limited at the rate the file opened
+    // with; resampled at the other one it would ask for 2^31 samples.
+    const auto file = juce::File (TOLVANE_UNIT_FIXTURES).getChildFile ("second-stream-header.flac");
+    ASSERT_TRUE (file.existsAsFile());
+    for (const double hostRate : { 48000.0, 44100.0 })
+    {
+        const auto d = decodeSampleFile (file.getFullPathName(), hostRate);
+        if (d.sample == nullptr)
+        {
+            EXPECT_EQ (d.error, "Formato no soportado");
+            continue;
+        }
+        EXPECT_GE (d.sample->buffer.getNumSamples(), 1);
+        EXPECT_LE (d.sample->buffer.getNumSamples(), (int) (hostRate * 10.0) + 2);
+    }
+}
+
+TEST (SampleDecoder, AFrameOfNoBytesIsRefused)
+{
+    // An AIFF file (found by fuzzing) whose samples are 0 bits wide: the
+    // framework's reader divides by the bytes of a frame.
+    const auto file = juce::File (TOLVANE_UNIT_FIXTURES).getChildFile ("aiff-frame-of-no-bytes.aif");
+    ASSERT_TRUE (file.existsAsFile());
+    const auto d = decodeSampleFile (file.getFullPathName(), 48000.0);
+    EXPECT_EQ (d.sample, nullptr);
+    EXPECT_EQ (d.error, "Formato no soportado");
 }
 
 TEST (SampleDecoder, SlotNames)

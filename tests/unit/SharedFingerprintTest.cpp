@@ -61,6 +61,11 @@ TEST (SharedFingerprint, EveryCopyIsOneWholeSnapshotWhileTwoThreadsWrite)
     // snapshots, and after each one waits until both readers have taken a
     // copy since (while the other writer goes on writing), so every write is
     // read across. A broken order shows in a small share of the copies only.
+    //
+    // The waits of one writer follow each other, and each ends only after a
+    // new copy by each reader: that makes at least `writesEach` copies per
+    // reader, and no more is certain. When both writers wait at once, which
+    // on many cores is most of the time, one copy ends both waits.
     constexpr int writesEach = 500;
     struct Seen
     {
@@ -132,6 +137,6 @@ TEST (SharedFingerprint, EveryCopyIsOneWholeSnapshotWhileTwoThreadsWrite)
     {
         SCOPED_TRACE (seen == &saver ? "saver" : "audio thread");
         EXPECT_EQ (seen->broken, 0) << "of " << seen->copies.load();
-        EXPECT_GE (seen->copies.load(), 2 * writesEach) << "too few copies: the writers gave up waiting";
+        EXPECT_GE (seen->copies.load(), writesEach) << "too few copies: the writers gave up waiting";
     }
 }

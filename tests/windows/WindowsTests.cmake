@@ -24,7 +24,9 @@ file(GLOB PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/plugin/*
 #    the audio thread's safety is checked by the Linux build.
 #  - SlotPosixTest opens a named pipe and a character device, POSIX files
 #    Windows has no counterpart of.
-list(FILTER PROCESSOR_TESTS EXCLUDE REGEX "/(AllocationCounter|RealtimeSafetyTest|TortureTest|SlotPosixTest)\\.cpp$")
+#  - StateFixturesTest: the releases' states name their samples by POSIX
+#    paths (under /tmp), and its fixture library is built for Linux.
+list(FILTER PROCESSOR_TESTS EXCLUDE REGEX "/(AllocationCounter|RealtimeSafetyTest|TortureTest|SlotPosixTest|StateFixturesTest)\\.cpp$")
 
 # Single tests left out on Windows: a file-size limit of the process stands
 # in for a full disk, and Windows has no such limit.
