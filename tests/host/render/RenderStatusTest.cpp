@@ -65,7 +65,7 @@ TEST (RenderStatus, VersionOfTheRendererAndOfThePluginAsAHostSeesIt)
     std::vector<Case> cases { { TOLVANE_BUILT_VST3, "VST3", "0.2.0" } };
 #ifdef TOLVANE_BUILT_LV2
     // An LV2 plug-in's major version is in its URI; hosts read minor.micro.
-    cases.push_back ({ TOLVANE_BUILT_LV2, "LV2", "1.0" });
+    cases.push_back ({ TOLVANE_BUILT_LV2, "LV2", "2.0" });
 #endif
     for (const auto& c : cases)
     {
