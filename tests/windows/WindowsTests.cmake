@@ -19,14 +19,14 @@ file(GLOB UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/unit/*.cpp)
 file(GLOB PROCESSOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/plugin/*.cpp)
 # Left out on Windows, each for a reason of its system:
 #  - AllocationCounter.cpp and the suites built on it (RealtimeSafetyTest,
-#    TortureTest) replace glibc's allocator and pthread's locks by their
+#    AutoSetupRealtimeTest, TortureTest) replace glibc's allocator and pthread's locks by their
 #    internal names (__libc_malloc...), which MinGW's runtime does not have;
 #    the audio thread's safety is checked by the Linux build.
 #  - SlotPosixTest opens a named pipe and a character device, POSIX files
 #    Windows has no counterpart of.
 #  - StateFixturesTest: the releases' states name their samples by POSIX
 #    paths (under /tmp), and its fixture library is built for Linux.
-list(FILTER PROCESSOR_TESTS EXCLUDE REGEX "/(AllocationCounter|RealtimeSafetyTest|TortureTest|SlotPosixTest|StateFixturesTest)\\.cpp$")
+list(FILTER PROCESSOR_TESTS EXCLUDE REGEX "/(AllocationCounter|RealtimeSafetyTest|AutoSetupRealtimeTest|TortureTest|SlotPosixTest|StateFixturesTest)\\.cpp$")
 
 # Single tests left out on Windows: a file-size limit of the process stands
 # in for a full disk, and Windows has no such limit.
