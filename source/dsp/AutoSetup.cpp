@@ -1,5 +1,7 @@
 #include "dsp/AutoSetup.h"
 
+#include "dsp/AutoSetupTrial.h"
+
 #include "dsp/FingerprintMatch.h"
 
 #include <algorithm>
@@ -278,6 +280,7 @@ struct Decision
 {
     AutoSetupResult result;
     float score = 0.0f;
+    std::vector<autosetup::HitKind> kinds; // per heard hit, once own and other are told apart
 };
 
 // Windows in samples, as the pipeline makes them.
@@ -417,6 +420,10 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
         r.leastOwnSimilarity = least;
     }
 
+    d.kinds.assign (heard.hits.size(), autosetup::HitKind::ignored);
+    for (std::size_t j = 0; j < byLevel.size(); ++j)
+        d.kinds[(std::size_t) byLevel[j]] = own[j] ? autosetup::HitKind::own : autosetup::HitKind::other;
+
     float loudestOwn = 0.0f, softestOwn = std::numeric_limits<float>::max(), loudestOther = 0.0f;
     for (std::size_t j = 0; j < byLevel.size(); ++j)
     {
@@ -534,7 +541,8 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
 }
 } // namespace
 
-AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const AutoSetupSettings& current)
+AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const AutoSetupSettings& current,
+                                 autosetup::Yardstick* yardstick)
 {
     if (heard.empty())
     {
@@ -545,12 +553,28 @@ AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const Auto
     }
 
     Decision best = decideOne (heard.front(), current);
+    std::size_t chosen = 0;
     for (std::size_t c = 1; c < heard.size(); ++c)
     {
         Decision d = decideOne (heard[c], current);
         if (d.result.succeeded && d.result.rejectBleed
             && (! best.result.succeeded || d.score > best.score * filterGainRequired + 1.0e-6f))
+        {
             best = d;
+            chosen = c;
+        }
+    }
+    if (yardstick != nullptr)
+    {
+        *yardstick = {};
+        const auto& hits = heard[chosen].hits;
+        if (best.kinds.size() == hits.size())
+            for (std::size_t i = 0; i < hits.size(); ++i)
+            {
+                yardstick->onsets.push_back (hits[i].timeSeconds);
+                yardstick->peaks.push_back (hits[i].peak);
+                yardstick->kinds.push_back (best.kinds[i]);
+            }
     }
     return best.result;
 }

@@ -97,6 +97,20 @@ protected:
         ASSERT_TRUE (processor->canUndoAutoSetup());
     }
 
+    // Reject Bleed on with a fingerprint that matches no snare: every stroke
+    // is rejected, so AUTO has something to mend (settings that already
+    // find every stroke it keeps as they are).
+    void rejectWithAnotherDrumsFingerprint()
+    {
+        FingerprintSnapshot other;
+        other.values = { 0.9f, 0.4f, 0.15f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        other.has = true;
+        other.hits = 4;
+        processor->setFingerprint (other);
+        gui::hostSets (*processor, ParamIds::fingerprint, 1.0f);
+        gui::hostSets (*processor, ParamIds::match, 0.99f);
+    }
+
     TolvanePillButton& autoButton() const { return control<TolvanePillButton> ("autoSetup"); }
     TolvanePillButton& undoButton() const { return control<TolvanePillButton> ("undoAutoSetup"); }
     juce::String status() const { return control<juce::Label> ("calibrationStatus").getText(); }
@@ -370,6 +384,7 @@ TEST_F (EditorAutoSetup, DeshacerIsDimmedUntilThereIsSomethingToUndoAndThenTakes
     // The user's own settings, then AUTO over a whole listening.
     gui::hostSets (*processor, ParamIds::threshold, -18.0f);
     gui::hostSets (*processor, ParamIds::retrigger, 90.0f);
+    rejectWithAnotherDrumsFingerprint();
     const auto before = detectionSettings (*processor);
     const auto fingerprintBefore = processor->getFingerprint();
 
@@ -390,6 +405,7 @@ TEST_F (EditorAutoSetup, AKnobTurnedAfterAutoKeepsTheUsersValueWhenDeshacerTakes
 {
     gui::hostSets (*processor, ParamIds::threshold, -18.0f);
     gui::hostSets (*processor, ParamIds::retrigger, 90.0f);
+    rejectWithAnotherDrumsFingerprint();
     const auto before = detectionSettings (*processor);
     ASSERT_NO_FATAL_FAILURE (autoOnACleanSnare());
     ASSERT_NE (gui::plainValue (*processor, ParamIds::threshold), -18.0f);
