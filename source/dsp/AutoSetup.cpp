@@ -32,10 +32,6 @@ constexpr int minOwnForFingerprint = 8;
 // another way, not bleed.
 constexpr float otherQuieterDb = 3.0f;
 constexpr float matchPosition = 0.4f;
-// Without a fingerprint, AUTO lowers the threshold only when the loudest
-// hits heard stand at least this far over it as it was: otherwise what it
-// heard may be bleed alone, the drum not playing yet.
-constexpr float evidenceDb = 12.0f;
 // The seed of the drum's own fingerprint: the hits within this of the loudest.
 constexpr float seedRangeDb = 6.0f;
 constexpr int seedMax = 8;
@@ -471,9 +467,13 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
     }
     threshold = std::max (threshold, aboveFloor);
     threshold = std::min (threshold, r.maxLevelDb - 6.0f);
-    if (! r.rejectBleed && toDb (loudestOwn) < current.thresholdDb + evidenceDb)
+    if (! r.rejectBleed)
     {
-        // What was heard may be bleed alone: the threshold stays where it was.
+        // Without a fingerprint that tells them apart, soft hits of the
+        // drum's shape may as well be bleed of a drum that sounds alike (or
+        // all that was heard may be bleed, the drum not playing yet): the
+        // threshold may rise over what it takes for bleed, never sink under
+        // where it was.
         threshold = std::max (threshold, current.thresholdDb);
         r.maxLevelDb = std::max (r.maxLevelDb, std::min (threshold + 6.0f, 0.0f));
     }

@@ -171,6 +171,12 @@ namespace
 // settings as they are, or they stay: the listening is ten seconds of the
 // track, and a change that only just wins there is no evidence.
 constexpr float clearGain = 0.02f;
+// Nor is a change that lets more through (a lower threshold, a fingerprint,
+// a shorter retrigger) taken when it agrees less than this with the strokes
+// heard: where no setting finds what the listening took for the drum's
+// soft strokes, what it took for them is in doubt. A threshold raised over
+// hits unlike the drum only keeps out what the rest was told apart from.
+constexpr float trustedAgreement = 0.8f;
 
 AutoSetupResult decideWithFilters (const float* recording, int numSamples, double rate,
                                    const AutoSetupSettings& current, autosetup::Yardstick& yardstick)
@@ -265,7 +271,8 @@ AutoSetupResult runAutoSetup (const float* recording, int numSamples, double rat
     for (const auto* t : trials)
     {
         const float score = judge (*t);
-        if (score > bestScore + 1.0e-6f)
+        const bool stricterOnly = t == &levelsOnly && t->thresholdDb > current.thresholdDb;
+        if (score > bestScore + 1.0e-6f && (score >= trustedAgreement || stricterOnly))
         {
             bestScore = score;
             best = t;

@@ -403,12 +403,13 @@ TEST_F (EditorAutoSetup, DeshacerIsDimmedUntilThereIsSomethingToUndoAndThenTakes
 
 TEST_F (EditorAutoSetup, AKnobTurnedAfterAutoKeepsTheUsersValueWhenDeshacerTakesAutoBack)
 {
-    gui::hostSets (*processor, ParamIds::threshold, -18.0f);
+    // A threshold under everything, which AUTO raises to the softest stroke.
+    gui::hostSets (*processor, ParamIds::threshold, -50.0f);
     gui::hostSets (*processor, ParamIds::retrigger, 90.0f);
     rejectWithAnotherDrumsFingerprint();
     const auto before = detectionSettings (*processor);
     ASSERT_NO_FATAL_FAILURE (autoOnACleanSnare());
-    ASSERT_NE (gui::plainValue (*processor, ParamIds::threshold), -18.0f);
+    ASSERT_NE (gui::plainValue (*processor, ParamIds::threshold), -50.0f);
 
     // The user sets the threshold by hand, then takes AUTO back: the rest of
     // what AUTO set returns, the threshold stays where the user put it.

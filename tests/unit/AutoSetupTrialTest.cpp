@@ -145,11 +145,19 @@ TEST (AutoSetupTrial, SettingsThatAlreadyFindEveryStrokeAreKept)
     EXPECT_EQ (r.fingerprintHits, 0);
     EXPECT_EQ (r.agreementBefore, r.agreementAfter);
 
-    // Set so high that the softer strokes are lost, it finds better.
-    settings.thresholdDb = -20.0f;
-    const auto lowered = runAutoSetup (x.data(), (int) x.size(), rate, settings);
-    ASSERT_TRUE (lowered.succeeded);
-    EXPECT_FALSE (lowered.keptCurrent);
-    EXPECT_LT (lowered.thresholdDb, -26.0f);
-    EXPECT_GT (lowered.agreementAfter, lowered.agreementBefore);
+    // With a threshold under every stroke and a retrigger short enough for
+    // the strokes' own ring to sound again, it finds better: the ring's
+    // notes go.
+    settings.thresholdDb = -60.0f;
+    settings.retriggerMs = 5.0f;
+    const auto before = autosetup::runTrial (x.data(), (int) x.size(), rate, settings);
+    const auto mended = runAutoSetup (x.data(), (int) x.size(), rate, settings);
+    ASSERT_TRUE (mended.succeeded);
+    EXPECT_GT (before.size(), 24u);
+    EXPECT_FALSE (mended.keptCurrent);
+    EXPECT_GT (mended.agreementAfter, mended.agreementBefore);
+    auto applied = settings;
+    applied.thresholdDb = mended.thresholdDb;
+    applied.retriggerMs = mended.retriggerMs;
+    EXPECT_EQ (autosetup::runTrial (x.data(), (int) x.size(), rate, applied).size(), 24u);
 }
