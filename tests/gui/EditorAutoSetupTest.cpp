@@ -251,6 +251,15 @@ TEST_F (EditorAutoSetup, TheStatusSaysWhatWasSetOrWhyNothingWas)
                        r.ownHits = 31;
                    }),
           "AUTO: umbral −52 dB, máximo −8.2 dB, retrigger 45 ms, sin rechazo de bleed: 31 golpes propios, sin bleed" },
+        // Nothing it tried did better than the settings as they were.
+        { success ([] (auto& r)
+                   {
+                       r.keptCurrent = true;
+                       r.ownHits = 31;
+                       r.otherHits = 4;
+                   }),
+          "AUTO no encontró nada mejor que los ajustes de ahora y los dejó como estaban: 31 golpes propios, "
+          "4 de bleed." },
         { failure (AutoSetupFailure::silence),
           "AUTO no cambió nada: no oyó golpes. Sube el nivel de entrada o pasa un tramo con el tambor." },
         { failure (AutoSetupFailure::tooFewHits),
@@ -399,6 +408,27 @@ TEST_F (EditorAutoSetup, DeshacerIsDimmedUntilThereIsSomethingToUndoAndThenTakes
     EXPECT_EQ (status(), utf8 (StatusTexts::autoUndone));
     EXPECT_NEAR (undoButton().getAlpha(), 0.5f, alphaStep);
     EXPECT_FALSE (processor->canUndoAutoSetup());
+}
+
+TEST_F (EditorAutoSetup, SettingsThatAlreadyFindEveryStrokeStayAndTheStatusSaysSo)
+{
+    // The user's settings already find every stroke of the clean snare.
+    gui::hostSets (*processor, ParamIds::threshold, -18.0f);
+    gui::hostSets (*processor, ParamIds::retrigger, 90.0f);
+    const auto before = detectionSettings (*processor);
+    const auto fingerprintBefore = processor->getFingerprint();
+
+    gui::click (autoButton());
+    play (snareTrack (10.5));
+    processorTick();
+    tick();
+    ASSERT_TRUE (processor->autoResult.succeeded) << autoSetupStatusText (processor->autoResult);
+    EXPECT_TRUE (processor->autoResult.keptCurrent);
+    EXPECT_EQ (detectionSettings (*processor), before);
+    EXPECT_TRUE (processor->getFingerprint() == fingerprintBefore);
+    EXPECT_TRUE (status().startsWith (utf8 (StatusTexts::autoKept))) << status();
+    EXPECT_FALSE (processor->canUndoAutoSetup());
+    EXPECT_NEAR (undoButton().getAlpha(), 0.5f, alphaStep);
 }
 
 TEST_F (EditorAutoSetup, AKnobTurnedAfterAutoKeepsTheUsersValueWhenDeshacerTakesAutoBack)
