@@ -1,5 +1,7 @@
 #include "dsp/AutoSetup.h"
 
+#include "dsp/AutoSetupTrial.h"
+
 #include "dsp/FingerprintMatch.h"
 
 #include <algorithm>
@@ -30,10 +32,6 @@ constexpr int minOwnForFingerprint = 8;
 // another way, not bleed.
 constexpr float otherQuieterDb = 3.0f;
 constexpr float matchPosition = 0.4f;
-// Without a fingerprint, AUTO lowers the threshold only when the loudest
-// hits heard stand at least this far over it as it was: otherwise what it
-// heard may be bleed alone, the drum not playing yet.
-constexpr float evidenceDb = 12.0f;
 // The seed of the drum's own fingerprint: the hits within this of the loudest.
 constexpr float seedRangeDb = 6.0f;
 constexpr int seedMax = 8;
@@ -278,6 +276,7 @@ struct Decision
 {
     AutoSetupResult result;
     float score = 0.0f;
+    std::vector<autosetup::HitKind> kinds; // per heard hit, once own and other are told apart
 };
 
 // Windows in samples, as the pipeline makes them.
@@ -417,6 +416,10 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
         r.leastOwnSimilarity = least;
     }
 
+    d.kinds.assign (heard.hits.size(), autosetup::HitKind::ignored);
+    for (std::size_t j = 0; j < byLevel.size(); ++j)
+        d.kinds[(std::size_t) byLevel[j]] = own[j] ? autosetup::HitKind::own : autosetup::HitKind::other;
+
     float loudestOwn = 0.0f, softestOwn = std::numeric_limits<float>::max(), loudestOther = 0.0f;
     for (std::size_t j = 0; j < byLevel.size(); ++j)
     {
@@ -464,9 +467,13 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
     }
     threshold = std::max (threshold, aboveFloor);
     threshold = std::min (threshold, r.maxLevelDb - 6.0f);
-    if (! r.rejectBleed && toDb (loudestOwn) < current.thresholdDb + evidenceDb)
+    if (! r.rejectBleed)
     {
-        // What was heard may be bleed alone: the threshold stays where it was.
+        // Without a fingerprint that tells them apart, soft hits of the
+        // drum's shape may as well be bleed of a drum that sounds alike (or
+        // all that was heard may be bleed, the drum not playing yet): the
+        // threshold may rise over what it takes for bleed, never sink under
+        // where it was.
         threshold = std::max (threshold, current.thresholdDb);
         r.maxLevelDb = std::max (r.maxLevelDb, std::min (threshold + 6.0f, 0.0f));
     }
@@ -534,7 +541,8 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
 }
 } // namespace
 
-AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const AutoSetupSettings& current)
+AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const AutoSetupSettings& current,
+                                 autosetup::Yardstick* yardstick)
 {
     if (heard.empty())
     {
@@ -545,12 +553,28 @@ AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const Auto
     }
 
     Decision best = decideOne (heard.front(), current);
+    std::size_t chosen = 0;
     for (std::size_t c = 1; c < heard.size(); ++c)
     {
         Decision d = decideOne (heard[c], current);
         if (d.result.succeeded && d.result.rejectBleed
             && (! best.result.succeeded || d.score > best.score * filterGainRequired + 1.0e-6f))
+        {
             best = d;
+            chosen = c;
+        }
+    }
+    if (yardstick != nullptr)
+    {
+        *yardstick = {};
+        const auto& hits = heard[chosen].hits;
+        if (best.kinds.size() == hits.size())
+            for (std::size_t i = 0; i < hits.size(); ++i)
+            {
+                yardstick->onsets.push_back (hits[i].timeSeconds);
+                yardstick->peaks.push_back (hits[i].peak);
+                yardstick->kinds.push_back (best.kinds[i]);
+            }
     }
     return best.result;
 }

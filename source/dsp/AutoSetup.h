@@ -13,6 +13,7 @@
 namespace autosetup
 {
 inline constexpr int numBands = BandAnalyser::numBands;
+using Profile = std::array<float, (std::size_t) numBands>;
 
 // Ten seconds of playback, counted in the 5 ms monitor columns like the
 // calibration's six.
@@ -60,6 +61,12 @@ struct AutoSetupResult
     float lowCutHz = 60.0f;
     float highCutHz = 14000.0f;
     bool filtersChanged = false;
+    // Succeeded, but none of the settings it tried on what it heard did
+    // better than the settings as they were: those stay, nothing changed.
+    bool keptCurrent = false;
+    // How well the detection agreed with the drum's strokes it heard, with
+    // the settings as they were and as AUTO left them (0 … 1, -1 untried).
+    float agreementBefore = -1.0f, agreementAfter = -1.0f;
 
     // The similarity figures: the least alike of the drum's own hits and the
     // most alike of the others, to the fingerprint (-1 when there were none).
@@ -114,12 +121,22 @@ struct AutoSetupSettings
     float lowCutHz = 60.0f, highCutHz = 14000.0f, attackRiseDb = 5.1f;
     bool rejectBleed = false;
     float matchMin = 0.8f, fingerprintWindowMs = 12.0f;
+    // The fingerprint in force, which the settings as they are match against.
+    autosetup::Profile fingerprint {};
+    bool hasFingerprint = false;
 };
 
 // The decision, on what was heard: `heard` holds one entry per filter
 // setting tried, the first through the filters as they are set. Pure: the
 // same input gives the same result.
-AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const AutoSetupSettings& current);
+// `yardstick`, when given, receives the hits of the setting decided on with
+// what the decision took each of them for.
+namespace autosetup
+{
+struct Yardstick;
+}
+AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const AutoSetupSettings& current,
+                                 autosetup::Yardstick* yardstick = nullptr);
 
 // The detection run over a recording of the unfiltered detection signal
 // (mono, `rate`), through the given filters, with the listener's detector:

@@ -1,5 +1,7 @@
 #include "dsp/AutoSetup.h"
 
+#include "dsp/AutoSetupTrial.h"
+
 #include "dsp/Calibration.h"
 #include "dsp/DetectionFilter.h"
 #include "dsp/OnsetDetector.h"
@@ -163,11 +165,25 @@ std::array<double, (std::size_t) autosetup::numBands> ownEnergies (const AutoHea
 }
 } // namespace
 
-AutoSetupResult runAutoSetup (const float* recording, int numSamples, double rate, const AutoSetupSettings& current)
+namespace
+{
+// A candidate must agree with the drum's strokes this much better than the
+// settings as they are, or they stay: the listening is ten seconds of the
+// track, and a change that only just wins there is no evidence.
+constexpr float clearGain = 0.02f;
+// Nor is a change that lets more through (a lower threshold, a fingerprint,
+// a shorter retrigger) taken when it agrees less than this with the strokes
+// heard: where no setting finds what the listening took for the drum's
+// soft strokes, what it took for them is in doubt. A threshold raised over
+// hits unlike the drum only keeps out what the rest was told apart from.
+constexpr float trustedAgreement = 0.8f;
+
+AutoSetupResult decideWithFilters (const float* recording, int numSamples, double rate,
+                                   const AutoSetupSettings& current, autosetup::Yardstick& yardstick)
 {
     std::vector<AutoHeard> heard;
     heard.push_back (listenOffline (recording, numSamples, rate, current, current.lowCutHz, current.highCutHz));
-    const AutoSetupResult first = decideAutoSetup (heard, current);
+    const AutoSetupResult first = decideAutoSetup (heard, current, &yardstick);
     // Narrower filters make every profile more alike: they are tried only
     // where the filters as set do not separate the drum from the rest.
     if (! first.succeeded || first.rejectBleed)
@@ -196,5 +212,108 @@ AutoSetupResult runAutoSetup (const float* recording, int numSamples, double rat
         heard.push_back (listenOffline (recording, numSamples, rate, current, current.lowCutHz, (float) highCut));
     if (raiseLow && lowerHigh)
         heard.push_back (listenOffline (recording, numSamples, rate, current, (float) lowCut, (float) highCut));
-    return heard.size() > 1 ? decideAutoSetup (heard, current) : first;
+    return heard.size() > 1 ? decideAutoSetup (heard, current, &yardstick) : first;
+}
+
+// The settings the detection runs with once `r` is applied over `current`.
+AutoSetupSettings applied (const AutoSetupSettings& current, const AutoSetupResult& r)
+{
+    AutoSetupSettings s = current;
+    s.thresholdDb = r.thresholdDb;
+    s.maxLevelDb = r.maxLevelDb;
+    s.retriggerMs = r.retriggerMs;
+    s.lowCutHz = r.lowCutHz;
+    s.highCutHz = r.highCutHz;
+    s.rejectBleed = r.rejectBleed;
+    s.matchMin = r.matchMin;
+    s.fingerprintWindowMs = r.fingerprintWindowMs;
+    if (r.rejectBleed)
+    {
+        s.fingerprint = r.fingerprint;
+        s.hasFingerprint = true;
+    }
+    return s;
+}
+} // namespace
+
+AutoSetupResult runAutoSetup (const float* recording, int numSamples, double rate, const AutoSetupSettings& current)
+{
+    autosetup::Yardstick yardstick;
+    AutoSetupResult r = decideWithFilters (recording, numSamples, rate, current, yardstick);
+    if (! r.succeeded)
+        return r;
+
+    // What the decision would set, and the parts of it taken alone, each
+    // tried on the recording against the settings as they are: the one
+    // that agrees best with the strokes heard wins, the settings as they
+    // are unless another clearly does better.
+    const AutoSetupSettings proposed = applied (current, r);
+    AutoSetupSettings levelsOnly = current;
+    levelsOnly.thresholdDb = proposed.thresholdDb;
+    AutoSetupSettings holdKept = proposed;
+    holdKept.retriggerMs = current.retriggerMs;
+    AutoSetupSettings bleedKept = proposed;
+    bleedKept.rejectBleed = current.rejectBleed;
+    bleedKept.matchMin = current.matchMin;
+    bleedKept.fingerprintWindowMs = current.fingerprintWindowMs;
+    bleedKept.fingerprint = current.fingerprint;
+    bleedKept.hasFingerprint = current.hasFingerprint;
+    bleedKept.lowCutHz = current.lowCutHz;
+    bleedKept.highCutHz = current.highCutHz;
+
+    const auto judge = [&] (const AutoSetupSettings& s)
+    { return autosetup::judgeTrial (autosetup::runTrial (recording, numSamples, rate, s), yardstick); };
+    const float before = judge (current);
+    // Fewest changes first: a later one must do better to be taken.
+    const AutoSetupSettings* trials[] = { &levelsOnly, &bleedKept, &holdKept, &proposed };
+    const AutoSetupSettings* best = nullptr;
+    float bestScore = before + clearGain;
+    for (const auto* t : trials)
+    {
+        const float score = judge (*t);
+        const bool stricterOnly = t == &levelsOnly && t->thresholdDb > current.thresholdDb;
+        if (score > bestScore + 1.0e-6f && (score >= trustedAgreement || stricterOnly))
+        {
+            bestScore = score;
+            best = t;
+        }
+    }
+
+    r.agreementBefore = before;
+    if (best == nullptr)
+    {
+        // Nothing better found: everything stays as it was.
+        r.keptCurrent = true;
+        r.agreementAfter = before;
+        r.thresholdDb = current.thresholdDb;
+        r.maxLevelDb = current.maxLevelDb;
+        r.retriggerMs = current.retriggerMs;
+        r.lowCutHz = current.lowCutHz;
+        r.highCutHz = current.highCutHz;
+        r.filtersChanged = false;
+        r.rejectBleed = current.rejectBleed;
+        r.matchMin = current.matchMin;
+        r.fingerprintWindowMs = current.fingerprintWindowMs;
+        r.fingerprint = {};
+        r.fingerprintHits = 0;
+        return r;
+    }
+
+    r.agreementAfter = bestScore;
+    r.thresholdDb = best->thresholdDb;
+    r.retriggerMs = best->retriggerMs;
+    r.lowCutHz = best->lowCutHz;
+    r.highCutHz = best->highCutHz;
+    r.filtersChanged = best->lowCutHz != current.lowCutHz || best->highCutHz != current.highCutHz;
+    if (best->rejectBleed != proposed.rejectBleed || best->matchMin != proposed.matchMin
+        || best->fingerprintWindowMs != proposed.fingerprintWindowMs || best == &levelsOnly || best == &bleedKept)
+    {
+        // The fingerprint as it was stays in force.
+        r.rejectBleed = current.rejectBleed;
+        r.matchMin = current.matchMin;
+        r.fingerprintWindowMs = current.fingerprintWindowMs;
+        r.fingerprint = {};
+        r.fingerprintHits = 0;
+    }
+    return r;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/OnsetDetector.h"
+
 #include <cstdint>
 
 // Raw plain values of the 32 parameters as read at the start of a block, in
@@ -65,3 +67,17 @@ BlockSnapshot makeBlockSnapshot (const RawParameters& raw, double sampleRate, bo
 // single precision with -100 dB or less giving silence.
 long long nearestInteger (double v) noexcept;
 float decibelsToGain (float dB) noexcept;
+
+// The main detector's settings for a block: a hit is reported once the
+// analysis window has passed.
+inline OnsetSettings detectorSettingsFor (const BlockSnapshot& s) noexcept
+{
+    OnsetSettings o;
+    o.thresholdGain = s.thresholdGain;
+    o.scanSamples = s.scanSamples;
+    o.extendSamples = s.analysisWindow - s.scanSamples;
+    o.holdSamples = s.holdSamples;
+    o.barDecay = s.barDecay;
+    o.riseRatio = s.riseRatio;
+    return o;
+}

@@ -66,6 +66,10 @@ juce::String autoSetupStatusText (const AutoSetupResult& r)
     if (! r.succeeded)
         return utf8 (autoFailed) + whyNothing (r);
 
+    if (r.keptCurrent)
+        return utf8 (autoKept) + utf8 (autoOwnHits) + juce::String (r.ownHits) + utf8 (autoOwnHitsWord)
+               + (r.otherHits > 0 ? juce::String (r.otherHits) + utf8 (autoOtherHits) : utf8 (autoNoOtherHits)) + ".";
+
     auto text = utf8 (autoDone) + autoSetupDecibels (r.thresholdDb) + utf8 (autoMaxLevel)
                 + autoSetupDecibels (r.maxLevelDb) + utf8 (autoRetrigger) + juce::String (juce::roundToInt (r.retriggerMs))
                 + " ms";

@@ -113,6 +113,8 @@ inline constexpr const char* autoOwnHitsWord = " golpes propios, ";
 inline constexpr const char* autoOtherHits = " de bleed";
 inline constexpr const char* autoNoOtherHits = "sin bleed";
 inline constexpr const char* autoFailed = "AUTO no cambió nada: ";
+// Settings that already did as well as anything AUTO tried stay as they were.
+inline constexpr const char* autoKept = "AUTO no encontró nada mejor que los ajustes de ahora y los dejó como estaban";
 // Why AUTO set nothing, one text per reason (after autoFailed).
 inline constexpr const char* autoSilence = "no oyó golpes. Sube el nivel de entrada o pasa un tramo con el tambor.";
 inline constexpr const char* autoTooFewHits = "oyó muy pocos golpes (";

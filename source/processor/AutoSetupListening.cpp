@@ -121,6 +121,9 @@ AutoSetupSettings TolvaneTriggerProcessor::currentAutoSettings() const
     s.rejectBleed = raw.fingerprint > 0.5f;
     s.matchMin = raw.match;
     s.fingerprintWindowMs = raw.fpWindow;
+    const FingerprintSnapshot f = getFingerprint();
+    std::copy (f.values.begin(), f.values.end(), s.fingerprint.begin());
+    s.hasFingerprint = f.has;
     return s;
 }
 
@@ -144,6 +147,7 @@ void TolvaneTriggerProcessor::handOverAutoSetup()
     autoStage.store (autoIdle, std::memory_order_release);
 
     autoResult = r;
+    // A result that kept the settings changes nothing (and leaves no undo).
     if (r.succeeded)
         applyAutoSetup (r);
     autoOutcomeCount.fetch_add (1);
@@ -169,7 +173,8 @@ void TolvaneTriggerProcessor::applyAutoSetup (const AutoSetupResult& r)
         undo.applied[i] = plainParameterValue (id);
     };
 
-    if (r.rejectBleed)
+    // A result that keeps the fingerprint in force carries none of its own.
+    if (r.rejectBleed && r.fingerprintHits > 0)
     {
         FingerprintSnapshot f;
         std::copy (r.fingerprint.begin(), r.fingerprint.end(), f.values.begin());

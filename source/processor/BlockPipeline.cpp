@@ -413,12 +413,7 @@ void TolvaneTriggerProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     detectionFilter.setDetectionCutoffs (s.lowCut, s.effectiveHighCut);
 
-    detectorSettings.thresholdGain = s.thresholdGain;
-    detectorSettings.scanSamples = s.scanSamples;
-    detectorSettings.extendSamples = s.analysisWindow - s.scanSamples;
-    detectorSettings.holdSamples = s.holdSamples;
-    detectorSettings.barDecay = s.barDecay;
-    detectorSettings.riseRatio = s.riseRatio;
+    detectorSettings = detectorSettingsFor (s);
 
     // The calibration listens with the user's timing but hears far quieter
     // hits, and needs no fingerprint window.

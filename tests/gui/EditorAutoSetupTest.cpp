@@ -97,6 +97,20 @@ protected:
         ASSERT_TRUE (processor->canUndoAutoSetup());
     }
 
+    // Reject Bleed on with a fingerprint that matches no snare: every stroke
+    // is rejected, so AUTO has something to mend (settings that already
+    // find every stroke it keeps as they are).
+    void rejectWithAnotherDrumsFingerprint()
+    {
+        FingerprintSnapshot other;
+        other.values = { 0.9f, 0.4f, 0.15f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        other.has = true;
+        other.hits = 4;
+        processor->setFingerprint (other);
+        gui::hostSets (*processor, ParamIds::fingerprint, 1.0f);
+        gui::hostSets (*processor, ParamIds::match, 0.99f);
+    }
+
     TolvanePillButton& autoButton() const { return control<TolvanePillButton> ("autoSetup"); }
     TolvanePillButton& undoButton() const { return control<TolvanePillButton> ("undoAutoSetup"); }
     juce::String status() const { return control<juce::Label> ("calibrationStatus").getText(); }
@@ -237,6 +251,15 @@ TEST_F (EditorAutoSetup, TheStatusSaysWhatWasSetOrWhyNothingWas)
                        r.ownHits = 31;
                    }),
           "AUTO: umbral −52 dB, máximo −8.2 dB, retrigger 45 ms, sin rechazo de bleed: 31 golpes propios, sin bleed" },
+        // Nothing it tried did better than the settings as they were.
+        { success ([] (auto& r)
+                   {
+                       r.keptCurrent = true;
+                       r.ownHits = 31;
+                       r.otherHits = 4;
+                   }),
+          "AUTO no encontró nada mejor que los ajustes de ahora y los dejó como estaban: 31 golpes propios, "
+          "4 de bleed." },
         { failure (AutoSetupFailure::silence),
           "AUTO no cambió nada: no oyó golpes. Sube el nivel de entrada o pasa un tramo con el tambor." },
         { failure (AutoSetupFailure::tooFewHits),
@@ -370,6 +393,7 @@ TEST_F (EditorAutoSetup, DeshacerIsDimmedUntilThereIsSomethingToUndoAndThenTakes
     // The user's own settings, then AUTO over a whole listening.
     gui::hostSets (*processor, ParamIds::threshold, -18.0f);
     gui::hostSets (*processor, ParamIds::retrigger, 90.0f);
+    rejectWithAnotherDrumsFingerprint();
     const auto before = detectionSettings (*processor);
     const auto fingerprintBefore = processor->getFingerprint();
 
@@ -386,13 +410,36 @@ TEST_F (EditorAutoSetup, DeshacerIsDimmedUntilThereIsSomethingToUndoAndThenTakes
     EXPECT_FALSE (processor->canUndoAutoSetup());
 }
 
-TEST_F (EditorAutoSetup, AKnobTurnedAfterAutoKeepsTheUsersValueWhenDeshacerTakesAutoBack)
+TEST_F (EditorAutoSetup, SettingsThatAlreadyFindEveryStrokeStayAndTheStatusSaysSo)
 {
+    // The user's settings already find every stroke of the clean snare.
     gui::hostSets (*processor, ParamIds::threshold, -18.0f);
     gui::hostSets (*processor, ParamIds::retrigger, 90.0f);
     const auto before = detectionSettings (*processor);
+    const auto fingerprintBefore = processor->getFingerprint();
+
+    gui::click (autoButton());
+    play (snareTrack (10.5));
+    processorTick();
+    tick();
+    ASSERT_TRUE (processor->autoResult.succeeded) << autoSetupStatusText (processor->autoResult);
+    EXPECT_TRUE (processor->autoResult.keptCurrent);
+    EXPECT_EQ (detectionSettings (*processor), before);
+    EXPECT_TRUE (processor->getFingerprint() == fingerprintBefore);
+    EXPECT_TRUE (status().startsWith (utf8 (StatusTexts::autoKept))) << status();
+    EXPECT_FALSE (processor->canUndoAutoSetup());
+    EXPECT_NEAR (undoButton().getAlpha(), 0.5f, alphaStep);
+}
+
+TEST_F (EditorAutoSetup, AKnobTurnedAfterAutoKeepsTheUsersValueWhenDeshacerTakesAutoBack)
+{
+    // A threshold under everything, which AUTO raises to the softest stroke.
+    gui::hostSets (*processor, ParamIds::threshold, -50.0f);
+    gui::hostSets (*processor, ParamIds::retrigger, 90.0f);
+    rejectWithAnotherDrumsFingerprint();
+    const auto before = detectionSettings (*processor);
     ASSERT_NO_FATAL_FAILURE (autoOnACleanSnare());
-    ASSERT_NE (gui::plainValue (*processor, ParamIds::threshold), -18.0f);
+    ASSERT_NE (gui::plainValue (*processor, ParamIds::threshold), -50.0f);
 
     // The user sets the threshold by hand, then takes AUTO back: the rest of
     // what AUTO set returns, the threshold stays where the user put it.

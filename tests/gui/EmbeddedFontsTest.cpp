@@ -149,6 +149,8 @@ TEST_F (EditorTest, EveryCharacterOfTheWindowsTextsAndTipsHasAGlyphInBothFonts)
     done.rejectBleed = false;
     done.otherHits = 0;
     addCharacters (characters, autoSetupStatusText (done));
+    done.keptCurrent = true;
+    addCharacters (characters, autoSetupStatusText (done));
     for (const auto failure : { AutoSetupFailure::none, AutoSetupFailure::silence, AutoSetupFailure::tooFewHits,
                                 AutoSetupFailure::floorTooHot, AutoSetupFailure::noDominantDrum,
                                 AutoSetupFailure::interrupted })

@@ -50,8 +50,12 @@ std::vector<juce::String> autoSetupTexts()
     done.ownHits = 388;
     done.otherHits = 412;
 
-    std::vector<juce::String> texts { autoSetupStatusText (done), utf8 (StatusTexts::autoListening),
-                                      utf8 (StatusTexts::autoCancelled), utf8 (StatusTexts::autoUndone) };
+    AutoSetupResult kept = done;
+    kept.keptCurrent = true;
+
+    std::vector<juce::String> texts { autoSetupStatusText (done), autoSetupStatusText (kept),
+                                      utf8 (StatusTexts::autoListening), utf8 (StatusTexts::autoCancelled),
+                                      utf8 (StatusTexts::autoUndone) };
     for (const auto failure : { AutoSetupFailure::silence, AutoSetupFailure::tooFewHits, AutoSetupFailure::floorTooHot,
                                 AutoSetupFailure::noDominantDrum, AutoSetupFailure::interrupted })
     {

@@ -31,7 +31,9 @@ foreach(kind clean kick tom1 hihat)
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "${kind}: AUTO failed with ${rc}")
     endif()
-    if(NOT out MATCHES "AUTO: threshold -[0-9.]+ dB, max level -?[0-9.]+ dB, retrigger [0-9]+ ms")
+    # Where the settings as they are already find every stroke, AUTO says it
+    # found nothing better and keeps them.
+    if(NOT out MATCHES "AUTO: (found nothing better than the settings as they are and kept them: )?threshold -[0-9.]+ dB, max level -?[0-9.]+ dB, retrigger [0-9]+ ms")
         message(FATAL_ERROR "${kind}: AUTO did not print what it set")
     endif()
     expect_notes_after_onsets("${WORK}/${kind}.txt" "${WORK}/${kind}-hits.txt" 96 1056 "${kind}")

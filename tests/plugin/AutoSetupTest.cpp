@@ -128,7 +128,7 @@ TEST (AutoSetup, UndoBringsBackWhatAutoChangedButNotWhatTheUserMovedSince)
 {
     ProcessorHarness h;
     h.proc->prepareToPlay (rate, 2048);
-    h.set (ParamIds::threshold, -24.0f);
+    h.set (ParamIds::threshold, -40.0f); // the bleed triggers: AUTO has something to mend
     h.set (ParamIds::retrigger, 60.0f);
     FingerprintSnapshot before;
     before.values.fill (0.25f);

@@ -78,13 +78,7 @@ TEST (FingerprintReference, TheBleedTrackIsJudgedAsByBandsRunOnEverySample)
     listen.set (ParamIds::listen, 1.0f);
     const auto x = listen.run (bleed.audio, blocksOf (512, length));
     const auto& s = h.proc->lastBlockSnapshot();
-    OnsetSettings settings;
-    settings.thresholdGain = s.thresholdGain;
-    settings.scanSamples = s.scanSamples;
-    settings.extendSamples = s.analysisWindow - s.scanSamples;
-    settings.holdSamples = s.holdSamples;
-    settings.barDecay = s.barDecay;
-    settings.riseRatio = s.riseRatio;
+    const OnsetSettings settings = detectorSettingsFor (s);
     OnsetDetector detector;
     detector.prepare (rate);
     ContinuousBands bands (rate);

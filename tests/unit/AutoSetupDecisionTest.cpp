@@ -81,6 +81,16 @@ struct Track
     AutoSetupResult decide (const AutoSetupSettings& s = {}) const { return decideAutoSetup ({ heard }, s); }
 };
 
+// Settings whose threshold lies under every hit heard: AUTO raises it to
+// just under the drum's softest stroke (it never lowers it without a
+// fingerprint, see below).
+AutoSetupSettings fromUnderEverything()
+{
+    AutoSetupSettings s;
+    s.thresholdDb = -60.0f;
+    return s;
+}
+
 // Strokes of one drum every `every` seconds from `from`, levels going round
 // the given list.
 void strokes (Track& t, const Shape& s, double from, double every, int count, const std::vector<float>& levels,
@@ -146,7 +156,7 @@ TEST (AutoSetupDecision, CleanTrackKeepsBleedRejectionOffAndEveryStroke)
     // 30 dB of dynamics, one drum only.
     Track t (-75.0f);
     strokes (t, tom, 0.25, 0.3, 30, { -3.0f, -9.0f, -15.0f, -21.0f, -27.0f, -33.0f });
-    const auto r = t.decide();
+    const auto r = t.decide (fromUnderEverything());
 
     ASSERT_TRUE (r.succeeded);
     EXPECT_FALSE (r.rejectBleed);
@@ -235,7 +245,7 @@ TEST (AutoSetupDecision, QuietHitsOfTheDrumsOwnShapeAreKept)
     Track t (-80.0f);
     strokes (t, tom, 0.5, 0.5, 16, { -6.0f, -8.0f, -10.0f });
     strokes (t, tom, 0.25, 0.5, 16, { -24.0f, -26.0f });
-    const auto r = t.decide();
+    const auto r = t.decide (fromUnderEverything());
     ASSERT_TRUE (r.succeeded);
     EXPECT_FALSE (r.rejectBleed);
     EXPECT_EQ (r.ownHits, 32);
@@ -246,7 +256,7 @@ TEST (AutoSetupDecision, ThresholdStaysClearOfTheFloor)
 {
     Track t (-40.0f);
     strokes (t, tom, 0.5, 0.4, 20, { -6.0f, -20.0f, -28.0f });
-    const auto r = t.decide();
+    const auto r = t.decide (fromUnderEverything());
     ASSERT_TRUE (r.succeeded);
     EXPECT_NEAR (r.thresholdDb, -31.0f, 0.05f); // the floor and 9 dB, above 6 dB under -28
 }
@@ -347,7 +357,7 @@ TEST (AutoSetupDecision, RetriggerKeepsFlamsAndDropsRings)
             // all of the above.
             t.hit (at + 0.45, -36.0f, snare);
         }
-        AutoSetupSettings current;
+        AutoSetupSettings current = fromUnderEverything();
         current.retriggerMs = c.userRetriggerMs;
         current.scanMs = 2.0f;
         const auto r = t.decide (current);
@@ -370,6 +380,29 @@ TEST (AutoSetupDecision, WhatMayBeBleedAloneLeavesTheThresholdWhereItWas)
     ASSERT_TRUE (r.succeeded);
     EXPECT_EQ (r.thresholdDb, -24.0f);
     EXPECT_NEAR (r.maxLevelDb, -18.0f, 0.05f); // kept 6 dB over it
+}
+
+TEST (AutoSetupDecision, WithoutAFingerprintTheThresholdNeverSinksUnderWhereItWas)
+{
+    // One drum's shape only, 30 dB of dynamics: nothing tells its soft
+    // strokes from bleed of a drum that sounds alike, so the threshold may
+    // rise to just under the softest of them but not sink under where it was.
+    struct Case
+    {
+        float currentDb, expectedDb;
+    };
+    const Case cases[] = { { -60.0f, -39.0f }, { -45.0f, -39.0f }, { -30.0f, -30.0f }, { -20.0f, -20.0f } };
+    for (const auto& c : cases)
+    {
+        Track t (-75.0f);
+        strokes (t, tom, 0.25, 0.3, 30, { -3.0f, -9.0f, -15.0f, -21.0f, -27.0f, -33.0f });
+        AutoSetupSettings current;
+        current.thresholdDb = c.currentDb;
+        const auto r = t.decide (current);
+        ASSERT_TRUE (r.succeeded) << c.currentDb;
+        EXPECT_FALSE (r.rejectBleed);
+        EXPECT_NEAR (r.thresholdDb, c.expectedDb, 0.05f) << c.currentDb;
+    }
 }
 
 TEST (AutoSetupDecision, UnlikeButAsLoudIsTheDrumPlayedAnotherWay)

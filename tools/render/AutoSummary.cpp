@@ -36,7 +36,9 @@ const char* failureName (AutoSetupFailure f)
 
 juce::String describeAutoSetup (const AutoSetupResult& r)
 {
-    juce::String s = "threshold " + db (r.thresholdDb) + ", max level " + db (r.maxLevelDb) + ", retrigger "
+    // Nothing better found is an outcome, not a failure: it says what stays.
+    juce::String s = r.keptCurrent ? "found nothing better than the settings as they are and kept them: " : "";
+    s << "threshold " + db (r.thresholdDb) + ", max level " + db (r.maxLevelDb) + ", retrigger "
                      + ms (r.retriggerMs);
     if (r.rejectBleed)
         s << ", reject bleed on (match " << juce::String (r.matchMin, 2) << "; own hits from "
@@ -51,6 +53,9 @@ juce::String describeAutoSetup (const AutoSetupResult& r)
     if (r.otherHits > 0)
         s << " (up to " << db (r.loudestOtherDb) << ")";
     s << ", floor " << db (r.floorDb) << ", " << juce::String (r.secondsHeard, 1) << " s heard";
+    if (r.agreementBefore >= 0.0f)
+        s << "; agreement with the strokes heard " << juce::String (r.agreementBefore, 2) << " as they were, "
+          << juce::String (r.agreementAfter, 2) << " as left";
     return s;
 }
 
@@ -103,6 +108,9 @@ juce::var autoSetupReport (const AutoSetupResult& r)
         s->setProperty ("lowCut", roundedTo (r.lowCutHz, 0));
         s->setProperty ("highCut", roundedTo (r.highCutHz, 0));
         s->setProperty ("filtersChanged", r.filtersChanged);
+        s->setProperty ("keptCurrent", r.keptCurrent);
+        s->setProperty ("agreementBefore", roundedTo (r.agreementBefore, 3));
+        s->setProperty ("agreementAfter", roundedTo (r.agreementAfter, 3));
     }
 
     auto* o = new juce::DynamicObject();
