@@ -25,11 +25,11 @@
 #include "dsp/ScopeColumn.h"
 #include "dsp/SharedFingerprint.h"
 #include "dsp/VoiceEngine.h"
+#include "processor/MessageThreadCall.h"
 #include "processor/ParameterIds.h"
 #include "processor/SampleSlots.h"
 
 class TolvaneTriggerProcessor : public juce::AudioProcessor,
-                                public juce::AsyncUpdater,
                                 public juce::Timer
 {
 public:
@@ -183,6 +183,10 @@ public:
     // zero, a result may still arrive and be handled.
     int getLoadsInFlight() const noexcept { return loaderPool.getNumJobs(); }
 
+    // Runs now, on the calling (message) thread, the hand-over of loads and
+    // load results that is otherwise queued for the message loop.
+    void handleUpdateNowIfNeeded() { messageThreadWork.handleNowIfNeeded(); }
+
     //==============================================================================
     // Hit recording and what is made of it (message thread).
     void setRecording (bool on) { capture.setRecording (on); }
@@ -333,6 +337,10 @@ private:
     std::vector<LoadRequest> loadRequests;
     std::atomic<int> loadResultsHandled { 0 };
     juce::ThreadPool loaderPool;
+    // Starts loads and installs their results on the message thread; the
+    // destructor stops it first, so that no load starts once teardown has
+    // begun, from whichever thread the host frees the plug-in.
+    MessageThreadCall messageThreadWork { [this] { handleAsyncUpdate(); } };
 
     // Group 8: the calibration outcome, handed from the audio thread to the
     // timer, and the capture store. An outcome finished while the timer was
@@ -345,7 +353,8 @@ private:
     //==============================================================================
     static BusesProperties busLayout();
     void timerCallback() override;
-    void handleAsyncUpdate() override;
+    void handleAsyncUpdate();
+    void triggerAsyncUpdate() { messageThreadWork.trigger(); }
 
     std::array<float, ParamIds::count> storedParameterValues() const noexcept;
     RawParameters readRawParameters() const noexcept;
