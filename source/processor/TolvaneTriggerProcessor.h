@@ -329,8 +329,8 @@ private:
     // Group 6: voices.
     VoiceEngine voices;
 
-    // Group 7: the loader. The pool comes last, so it is destroyed before
-    // anything its jobs touch.
+    // Group 7: the loader. The pool comes after everything its jobs touch, so
+    // it is destroyed before any of it.
     std::vector<RetiredSample> retiredSamples;
     juce::CriticalSection loadLock;
     std::vector<LoadResult> loadResults;
