@@ -114,7 +114,7 @@ fuzz_all() {
 tsan_tests() {
     local ok=0
     run_gtest "$root/build-tsan/tests/tolvane_processor_tests" \
-        'Concurrency*:CaptureIntegration.Recording*:Calibration.HandOver*:State.Saving*:Slots.*:Torture.*Parallel*:StateFixtures.*' || ok=1
+        'Concurrency*:CaptureIntegration.Recording*:Calibration.HandOver*:State.Saving*:Slots.*:Torture.*Parallel*:StateFixtures.*:MessageThreadCall.*' || ok=1
     run_gtest "$root/build-tsan/tests/tolvane_unit_tests" 'Capture*:LatestValueMailbox*:SharedFingerprint*' || ok=1
     # The instrumented bundle in a host, with its real timer and loader threads.
     run_gtest "$root/build-tsan/tests/tolvane_host_tests" \

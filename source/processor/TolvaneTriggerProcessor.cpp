@@ -58,10 +58,14 @@ TolvaneTriggerProcessor::TolvaneTriggerProcessor()
 
 TolvaneTriggerProcessor::~TolvaneTriggerProcessor()
 {
-    stopTimer();
+    // Hosts may free the plug-in from a thread of their own while the message
+    // thread is starting loads. Stopping the message-thread work first waits
+    // for such a call to end, so the loads it started are in the pool when
+    // the pool is emptied below, and no load starts after that.
     shuttingDown = true;
+    messageThreadWork.stop();
+    stopTimer();
     loaderPool.removeAllJobs (true, 20000);
-    cancelPendingUpdate();
 }
 
 const juce::String TolvaneTriggerProcessor::getProgramName (int)
@@ -96,11 +100,16 @@ juce::AudioProcessorEditor* TolvaneTriggerProcessor::createEditor()
 
 void TolvaneTriggerProcessor::timerCallback()
 {
-    updateLatency();
-    handOverCalibration();
-    handOverAutoSetup();
-    handOverLearnedMatch();
-    releaseRetiredSamples (juce::Time::getMillisecondCounter());
+    // Under the same guard as the loads: a tick already running when another
+    // thread frees the plug-in ends before teardown goes on.
+    messageThreadWork.runUnlessStopped ([this]
+    {
+        updateLatency();
+        handOverCalibration();
+        handOverAutoSetup();
+        handOverLearnedMatch();
+        releaseRetiredSamples (juce::Time::getMillisecondCounter());
+    });
 }
 
 void TolvaneTriggerProcessor::handleAsyncUpdate()

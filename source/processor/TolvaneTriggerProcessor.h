@@ -25,12 +25,12 @@
 #include "dsp/ScopeColumn.h"
 #include "dsp/SharedFingerprint.h"
 #include "dsp/VoiceEngine.h"
+#include "processor/MessageThreadCall.h"
 #include "processor/ParameterIds.h"
 #include "processor/SampleSlots.h"
 #include "processor/StateExtras.h"
 
 class TolvaneTriggerProcessor : public juce::AudioProcessor,
-                                public juce::AsyncUpdater,
                                 public juce::Timer
 {
 public:
@@ -184,6 +184,10 @@ public:
     // zero, a result may still arrive and be handled.
     int getLoadsInFlight() const noexcept { return loaderPool.getNumJobs(); }
 
+    // Runs now, on the calling (message) thread, the hand-over of loads and
+    // load results that is otherwise queued for the message loop.
+    void handleUpdateNowIfNeeded() { messageThreadWork.handleNowIfNeeded(); }
+
     //==============================================================================
     // Hit recording and what is made of it (message thread).
     void setRecording (bool on) { capture.setRecording (on); }
@@ -329,14 +333,18 @@ private:
     // Group 6: voices.
     VoiceEngine voices;
 
-    // Group 7: the loader. The pool comes last, so it is destroyed before
-    // anything its jobs touch.
+    // Group 7: the loader. The pool comes after everything its jobs touch, so
+    // it is destroyed before any of it.
     std::vector<RetiredSample> retiredSamples;
     juce::CriticalSection loadLock;
     std::vector<LoadResult> loadResults;
     std::vector<LoadRequest> loadRequests;
     std::atomic<int> loadResultsHandled { 0 };
     juce::ThreadPool loaderPool;
+    // Starts loads and installs their results on the message thread; the
+    // destructor stops it first, so that no load starts once teardown has
+    // begun, from whichever thread the host frees the plug-in.
+    MessageThreadCall messageThreadWork { [this] { handleAsyncUpdate(); } };
 
     // Group 8: the calibration outcome, handed from the audio thread to the
     // timer, and the capture store. An outcome finished while the timer was
@@ -349,7 +357,8 @@ private:
     //==============================================================================
     static BusesProperties busLayout();
     void timerCallback() override;
-    void handleAsyncUpdate() override;
+    void handleAsyncUpdate();
+    void triggerAsyncUpdate() { messageThreadWork.trigger(); }
 
     std::array<float, ParamIds::count> storedParameterValues() const noexcept;
     RawParameters readRawParameters() const noexcept;

@@ -781,3 +781,40 @@ TEST_F (LilvHost, ListsTheFactoryPresetsAndEachAppliesItsValues)
     lilv_node_free (presetClass);
 }
 } // namespace
+
+namespace
+{
+// A host frees the plug-in from its own thread while the plug-in's message
+// thread may be starting the loads a preset asked for. Freed at once and at
+// spread delays, so that some frees land while those loads are being started:
+// nothing may be left behind or touched after the free (the sanitizer build
+// reports either).
+TEST_F (LilvHost, FreedWhileAPresetsSamplesStartLoading)
+{
+    LilvNode* presetClass = lilv_new_uri (world.world, LV2_PRESETS__Preset);
+    LilvNodes* related = lilv_plugin_get_related (world.plugin, presetClass);
+    std::map<std::string, const LilvNode*> found;
+    LILV_FOREACH (nodes, i, related)
+        found[lilv_node_as_uri (lilv_nodes_get (related, i))] = lilv_nodes_get (related, i);
+
+    int rounds = 0;
+    for (const auto& preset : tolvane::presets::allPresets())
+    {
+        if (! preset.withSamples)
+            continue;
+        const auto it = found.find (preset.lv2Uri());
+        ASSERT_NE (it, found.end()) << preset.lv2Uri();
+        ASSERT_GE (lilv_world_load_resource (world.world, it->second), 0);
+        for (int delayUs = 0; delayUs < 3000; delayUs += 150, ++rounds)
+        {
+            Instance plugin (world, urids);
+            ASSERT_TRUE (plugin.valid());
+            ASSERT_TRUE (plugin.applyPreset (it->second));
+            std::this_thread::sleep_for (std::chrono::microseconds (delayUs));
+        }
+    }
+    EXPECT_GT (rounds, 0);
+    lilv_nodes_free (related);
+    lilv_node_free (presetClass);
+}
+} // namespace
