@@ -7,10 +7,12 @@
 // Waiting for something another thread or the message loop does. A test waits
 // for the event itself, never for a fixed time: a slow machine then only takes
 // longer, and an event that never comes fails the test at the deadline instead
-// of passing it unseen.
+// of passing it unseen. The deadline is far beyond what any wait takes on a
+// quiet machine: on two cores shared with other builds, eight sample loads
+// that take a second here took over ten.
 namespace testsignals
 {
-constexpr int defaultDeadlineMs = 10000;
+constexpr int defaultDeadlineMs = 60000;
 
 // Polls `condition`, running `betweenPolls` after each miss, until it holds;
 // false when `deadlineMs` passed first.
