@@ -26,6 +26,15 @@ std::vector<MidiEventRecord> incomingNotes()
     return midi;
 }
 
+// Each event's position and bytes, to compare whole renders.
+std::vector<std::pair<int64_t, std::vector<uint8_t>>> events (const std::vector<MidiEventRecord>& midi)
+{
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> out;
+    for (const auto& e : midi)
+        out.emplace_back (e.sample, e.bytes);
+    return out;
+}
+
 RenderResult renderWithBlocks (int blockSize, const juce::AudioBuffer<float>& input)
 {
     auto plugin = loadBuiltPlugin (rate, prepared);
@@ -68,22 +77,9 @@ TEST (HostLongBlock, BlocksLongerThanPreparedComeOutAsThePreparedLengthWould)
     {
         SCOPED_TRACE (blockSize);
         const auto result = renderWithBlocks (blockSize, input);
-        const auto ons = noteOns (result.midi);
-        ASSERT_EQ (ons.size(), referenceOns.size()) << "long blocks: " << listedNotes (ons)
-                                                    << "\nprepared blocks: " << listedNotes (referenceOns);
-        for (size_t k = 0; k < ons.size(); ++k)
-        {
-            EXPECT_EQ (ons[k].sample, referenceOns[k].sample) << "note-on " << k;
-            EXPECT_EQ (ons[k].channel, referenceOns[k].channel) << "note-on " << k;
-            EXPECT_EQ (ons[k].note, referenceOns[k].note) << "note-on " << k;
-            EXPECT_EQ (ons[k].velocity, referenceOns[k].velocity) << "note-on " << k;
-        }
-        ASSERT_EQ (result.midi.size(), reference.midi.size());
-        for (size_t k = 0; k < result.midi.size(); ++k)
-        {
-            EXPECT_EQ (result.midi[k].sample, reference.midi[k].sample) << "event " << k;
-            EXPECT_EQ (result.midi[k].bytes, reference.midi[k].bytes) << "event " << k;
-        }
+        // Every size is tried whatever the one before it gave.
+        EXPECT_EQ (listedNotes (noteOns (result.midi)), listedNotes (referenceOns));
+        EXPECT_EQ (events (result.midi), events (reference.midi));
 
         ASSERT_EQ (result.audio.getNumChannels(), reference.audio.getNumChannels());
         ASSERT_EQ (result.audio.getNumSamples(), reference.audio.getNumSamples());
