@@ -517,3 +517,51 @@ TEST (HostRealtimeGate, TheCounterSeesTheBundlesOwnAllocations)
     EXPECT_GT (allocations, 0);
     plugin->releaseResources();
 }
+
+// A host that prepares for a short block and then sends longer ones (which
+// the bundle processes in slices of the prepared length) still has nothing
+// allocated or freed on its audio thread, and the hits still come.
+TEST (HostRealtimeGate, BlocksLongerThanPreparedNeitherAllocateNorFree)
+{
+    ASSERT_STREQ (alloccount::installProblem(), nullptr);
+
+    constexpr int prepared = 64;
+    auto plugin = loadBuiltPlugin (VstAudioThread::rate, prepared);
+    ASSERT_NE (plugin, nullptr);
+    auto* processor = audioProcessorOf (*plugin);
+    ASSERT_NE (processor, nullptr);
+    auto* hostBypass = dynamic_cast<juce::HostedAudioProcessorParameter*> (plugin->getBypassParameter());
+    ASSERT_NE (hostBypass, nullptr);
+    VstAudioThread audio (*processor, (Vst::ParamID) hostBypass->getParameterID().getLargeIntValue());
+
+    const std::vector<Automation> automations { { hostId (ParamIds::threshold), { 0.2, 0.35 } },
+                                                { hostId (ParamIds::midiIn), { 0.5, 1.0 } } };
+    for (const auto& a : automations)
+    {
+        auto* p = hostedParameter (*plugin, a.id);
+        ASSERT_NE (p, nullptr) << a.id;
+        audio.startFrom (a.id, p->getValue());
+    }
+
+    Figures figures;
+    std::mt19937 rng (31);
+    for (const bool sidechainOn : { true, false })
+    {
+        plugin->releaseResources();
+        ASSERT_TRUE (tolvane::host::setLayout (*plugin, 2, sidechainOn ? 2 : 0));
+        plugin->prepareToPlay (VstAudioThread::rate, prepared);
+        const long hitsBefore = figures.hits;
+        std::thread thread ([&] { audio.run (600, sidechainOn, automations, true, figures, rng); });
+        thread.join();
+        EXPECT_GT (figures.hits - hitsBefore, 10) << "sidechain " << (sidechainOn ? "on" : "off");
+    }
+
+    std::cout << "VST3 process calls with blocks up to " << VstAudioThread::maxBlock << " after preparing for "
+              << prepared << ": " << figures.processCalls << ", hits: " << figures.hits
+              << ", allocations: " << figures.allocations << ", frees: " << figures.frees << std::endl;
+    EXPECT_EQ (figures.allocations, 0);
+    EXPECT_EQ (figures.frees, 0);
+
+    processor->release();
+    plugin->releaseResources();
+}
