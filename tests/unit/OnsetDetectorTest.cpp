@@ -16,15 +16,7 @@ OnsetSettings defaults48k (bool fingerprintOn = false)
 {
     RawParameters raw;
     raw.fingerprint = fingerprintOn ? 1.0f : 0.0f;
-    const auto s = makeBlockSnapshot (raw, 48000.0, false, 0);
-    OnsetSettings o;
-    o.thresholdGain = s.thresholdGain;
-    o.scanSamples = s.scanSamples;
-    o.extendSamples = s.analysisWindow - s.scanSamples;
-    o.holdSamples = s.holdSamples;
-    o.barDecay = s.barDecay;
-    o.riseRatio = s.riseRatio;
-    return o;
+    return detectorSettingsFor (makeBlockSnapshot (raw, 48000.0, false, 0));
 }
 
 struct Report
