@@ -82,7 +82,15 @@ class Kit:
             for lay in by_name[inst_name].iter(ns + "layer"):
                 data, sr = sf.read(os.path.join(KITS_DIR, name, lay.findtext(ns + "filename")), always_2d=True)
                 data = data[:, :2] if data.shape[1] >= 2 else np.repeat(data, 2, axis=1)
-                data = data - data[: max(1, int(0.002 * sr))].mean(axis=0)  # no step at the sample's start
+                # The kits' samples start on the attack itself and decay to
+                # silence: taking off the mean of their first milliseconds
+                # would shift the whole stroke by the attack's own swing and
+                # leave a click as loud as a stroke where the file ends. A
+                # short fade at either end is all they need.
+                edge = min(data.shape[0] // 2, max(1, int(0.005 * sr)))
+                data = data.copy()
+                data[:2] *= np.array([0.0, 0.5])[: min(2, data.shape[0]), None]
+                data[data.shape[0] - edge:] *= np.linspace(1, 0, edge)[:, None]
                 gain = float(lay.findtext(ns + "gain") or 1.0)
                 layers.append(Layer(resample(data * gain, sr, rate), float(lay.findtext(ns + "max"))))
             layers.sort(key=lambda l: l.vmax)
@@ -403,10 +411,13 @@ def make_track(track, kits_cache):
         x += noise[:, None]
     if track["dcClip"]:
         tt = np.arange(n) / rate
-        x += (0.08 * np.sin(2 * np.pi * 0.11 * tt) + 0.05 * np.sin(2 * np.pi * 0.037 * tt + 1.0))[:, None]
         bar = 60.0 / 104.0 * 4 if track["performance"] == "dynamics" else 60.0 / 92.0 * 4
         hot = ((tt // bar) % 4 == 2)
         x[hot] *= 10 ** (9 / 20)
+        # The drift is added after the hot bars' gain: a gain that jumped with
+        # the offset in it would step the offset at every bar line, a click as
+        # loud as a stroke that no drum played.
+        x += (0.08 * np.sin(2 * np.pi * 0.11 * tt) + 0.05 * np.sin(2 * np.pi * 0.037 * tt + 1.0))[:, None]
         x = np.clip(x, -1.0, 1.0)
         for h in truth:
             if hot[min(h["sample"], n - 1)]:
