@@ -24,14 +24,21 @@ constexpr int minOwnHits = 3;
 constexpr int minOtherHits = 5;
 // A fingerprint rests on at least this many own hits.
 constexpr int minOwnForFingerprint = 8;
+// The hits on the far side of a split must be quieter than the own ones by
+// this much (the level nine in ten of each side stay under), or the split is
+// the drum's own strokes played another way, not bleed.
+constexpr float otherQuieterDb = 3.0f;
+constexpr double loudEndShare = 0.9;
 // Where Match sits in the gap, from the least alike own hit (0) to the most
 // alike other one (1): a little nearer the own hits, where the detection
 // bench lost the fewest strokes for the least bleed.
-// The hits on the far side of a split must be quieter than the own ones by
-// this much (their medians), or the split is the drum's own strokes played
-// another way, not bleed.
-constexpr float otherQuieterDb = 3.0f;
 constexpr float matchPosition = 0.4f;
+// A window whose Match comes out tighter than this is taken only when no
+// other separates: ten seconds hold a few dozen of the drum's strokes, and
+// over a whole take its own strokes stray further from their fingerprint
+// than those did (the pipeline's profile of a stroke also moves a little
+// with the threshold that starts its window).
+constexpr float loosestTightMatch = 0.98f;
 // The seed of the drum's own fingerprint: the hits within this of the loudest.
 constexpr float seedRangeDb = 6.0f;
 constexpr int seedMax = 8;
@@ -253,12 +260,15 @@ Split splitByShape (const std::vector<AutoHit>& all, const std::vector<int>& hit
         std::vector<float> ownDb, otherDb;
         for (std::size_t h = 0; h < hits.size(); ++h)
             (s.own[h] ? ownDb : otherDb).push_back (toDb (all[(std::size_t) hits[h]].peak));
-        auto median = [] (std::vector<float> v)
+        // The loud end of each side is compared: the drum's own side holds
+        // its ghost notes too, as quiet as the bleed or quieter.
+        auto loudEnd = [] (std::vector<float> v)
         {
-            std::nth_element (v.begin(), v.begin() + (std::ptrdiff_t) (v.size() / 2), v.end());
-            return v[v.size() / 2];
+            const auto k = (std::size_t) std::floor (loudEndShare * (double) (v.size() - 1));
+            std::nth_element (v.begin(), v.begin() + (std::ptrdiff_t) k, v.end());
+            return v[k];
         };
-        if (! ownDb.empty() && ! otherDb.empty() && median (otherDb) > median (ownDb) - otherQuieterDb)
+        if (! ownDb.empty() && ! otherDb.empty() && loudEnd (otherDb) > loudEnd (ownDb) - otherQuieterDb)
         {
             std::fill (s.own.begin(), s.own.end(), true);
             return s;
@@ -350,21 +360,26 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
     std::stable_sort (byLevel.begin(), byLevel.end(),
                       [&] (int a, int b) { return heard.hits[(std::size_t) a].peak > heard.hits[(std::size_t) b].peak; });
 
-    // The shortest window that still separates about as well as the best.
+    // The shortest window that still separates about as well as the best,
+    // among those whose Match leaves the drum some room if any do.
     std::vector<Split> splits;
-    float bestScore = 0.0f;
     for (int w = 0; w < autosetup::numWindows; ++w)
-    {
         splits.push_back (splitByShape (heard.hits, byLevel, w));
-        bestScore = std::max (bestScore, splits.back().score);
-    }
     int chosen = -1;
-    for (int w = 0; w < autosetup::numWindows && bestScore > 0.0f; ++w)
-        if (splits[(std::size_t) w].separates && splits[(std::size_t) w].score >= windowShareOfBest * bestScore)
-        {
-            chosen = w;
+    for (const bool allowTight : { false, true })
+    {
+        const auto usable = [&] (const Split& sp)
+        { return sp.separates && (allowTight || sp.matchMin <= loosestTightMatch + 1.0e-4f); };
+        float best = 0.0f;
+        for (const auto& sp : splits)
+            if (usable (sp))
+                best = std::max (best, sp.score);
+        for (int w = 0; w < autosetup::numWindows && best > 0.0f && chosen < 0; ++w)
+            if (usable (splits[(std::size_t) w]) && splits[(std::size_t) w].score >= windowShareOfBest * best)
+                chosen = w;
+        if (chosen >= 0)
             break;
-        }
+    }
 
     std::vector<bool> own (byLevel.size(), true);
     if (chosen >= 0)

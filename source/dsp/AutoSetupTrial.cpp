@@ -10,21 +10,13 @@
 
 namespace
 {
-// The drum's loud strokes: its own hits within this of the loudest of them.
-// On a close mic those are the drum's beyond doubt, and every setting worth
-// having sends one note for each.
-constexpr float loudRangeDb = 10.0f;
-// A loud hit this soon after a loud stroke is that stroke still sounding (a
-// kick's body after its beater, a rattle): a note there is one too many.
+// An own hit this soon after the stroke that began a group belongs to it.
 constexpr double strokeSeconds = 0.040;
 // A note belongs to the heard hit whose onset lies this far before it at
 // most, or this far after it (a higher threshold crosses a little later).
 constexpr double lateSeconds = 0.010, earlySeconds = 0.001;
 
-float toDb (float linear) noexcept
-{
-    return 20.0f * std::log10 (std::max (linear, 1.0e-9f));
-}
+
 } // namespace
 
 namespace autosetup
@@ -90,24 +82,24 @@ float judgeTrial (const std::vector<TrialNote>& notes, const Yardstick& y)
 {
     const std::size_t n = std::min ({ y.onsets.size(), y.peaks.size(), y.kinds.size() });
 
-    // Which heard hits are strokes a note should find: the drum's own, the
-    // tail of a loud stroke left out.
-    float loudest = 0.0f;
-    for (std::size_t j = 0; j < n; ++j)
-        if (y.kinds[j] == HitKind::own)
-            loudest = std::max (loudest, y.peaks[j]);
-    std::vector<char> stroke (n, 0);
-    double lastLoud = -1.0e9;
+    // Which heard hits are strokes a note should find: the drum's own, each
+    // the first of its group. An own hit soon after another is that stroke
+    // still sounding (a kick's body after its beater, a rattle) or the main
+    // stroke of a flam: a note there is neither found nor false, since what
+    // the retrigger lets through there is the decision's, not the trial's.
+    std::vector<char> stroke (n, 0), follower (n, 0);
+    double groupStart = -1.0e9;
     for (std::size_t j = 0; j < n; ++j)
     {
         if (y.kinds[j] != HitKind::own)
             continue;
-        const bool loud = toDb (y.peaks[j]) >= toDb (loudest) - loudRangeDb;
-        if (loud && y.onsets[j] - lastLoud < strokeSeconds)
+        if (y.onsets[j] - groupStart < strokeSeconds)
+        {
+            follower[j] = 1;
             continue;
+        }
         stroke[j] = 1;
-        if (loud)
-            lastLoud = y.onsets[j];
+        groupStart = y.onsets[j];
     }
 
     std::vector<char> found (n, 0);
@@ -126,7 +118,7 @@ float judgeTrial (const std::vector<TrialNote>& notes, const Yardstick& y)
             found[match] = 1;
             ++truePositives;
         }
-        else
+        else if (match >= n || follower[match] == 0)
             ++falsePositives;
     }
     int strokes = 0;

@@ -194,6 +194,25 @@ TEST (AutoSetupDecision, BleedOfAnotherShapeIsRejectedAndGhostNotesKept)
     EXPECT_GT (dot, 0.99f);
 }
 
+TEST (AutoSetupDecision, GhostNotesOutnumberingTheAccentsDoNotMakeTheBleedLookLikeTheDrum)
+{
+    // Three ghost notes to every accent: most of the snare's own strokes are
+    // as quiet as the kick's bleed, or quieter. The bleed is still the
+    // quieter side at the loud end, so the fingerprint rejects it.
+    Track t (-80.0f);
+    strokes (t, snare, 0.5, 1.0, 10, { -4.0f, -6.0f });
+    for (double at : { 0.625, 0.75, 0.875 })
+        strokes (t, snare, at, 1.0, 10, { -34.0f, -31.0f, -33.0f }, 0.05f);
+    strokes (t, kick, 0.0, 1.0, 10, { -29.0f, -31.0f });
+    const auto r = t.decide();
+
+    ASSERT_TRUE (r.succeeded);
+    EXPECT_TRUE (r.rejectBleed);
+    EXPECT_EQ (r.ownHits, 40);
+    EXPECT_EQ (r.otherHits, 10);
+    EXPECT_LT (r.thresholdDb, -34.0f);
+}
+
 TEST (AutoSetupDecision, UnlikeHitsNoMatchSeparatesAreLeftToTheThreshold)
 {
     // Tom strokes up to 0.008 away from the tom's shape (1 - similarity),

@@ -73,10 +73,12 @@ TEST (AutoSetupTrial, TheJudgeCountsStrokesFoundAndNotesThatAreNone)
         { "the soft strokes missed", true, 0.0, false, false, false, false, 20.0f / 30.0f },
         { "every bleed hit too", true, 0.0, true, true, false, false, 40.0f / 50.0f },
         { "every ring too", true, 0.0, true, false, true, false, 40.0f / 50.0f },
-        { "the body of each loud stroke too", true, 0.0, true, false, false, true, 40.0f / 50.0f },
-        // A note 24 ms after the onset belongs to the body: the stroke
-        // itself is missed and the note is one too many.
-        { "the loud strokes only at their body", false, 0.0, true, false, false, true, 20.0f / 40.0f },
+        // An own hit 24 ms after a stroke is that stroke's body or a flam's
+        // main stroke: what the retrigger lets through there is the
+        // decision's to choose, so a note there is neither found nor false.
+        { "the body of each loud stroke too", true, 0.0, true, false, false, true, 1.0f },
+        // But a note only there is late: the stroke itself is missed.
+        { "the loud strokes only at their body", false, 0.0, true, false, false, true, 20.0f / 30.0f },
         { "nothing at all", false, 0.0, false, false, false, false, 0.0f },
         // A little late is still the stroke (a higher threshold crosses later).
         { "loud strokes found 6 ms late", true, 0.006, true, false, false, false, 1.0f },
