@@ -23,7 +23,7 @@ constexpr int minOwnHits = 3;
 // Fewer other hits than this are no evidence that the shape separates.
 constexpr int minOtherHits = 5;
 // A fingerprint rests on at least this many own hits.
-constexpr int minOwnForFingerprint = 8;
+constexpr int minOwnForFingerprint = 6;
 // The hits on the far side of a split must be quieter than the own ones by
 // this much (the level nine in ten of each side stay under), or the split is
 // the drum's own strokes played another way, not bleed.
@@ -40,8 +40,11 @@ constexpr float matchPosition = 0.4f;
 // with the threshold that starts its window).
 constexpr float loosestTightMatch = 0.98f;
 // The seed of the drum's own fingerprint: the hits within this of the loudest.
+// At least seedMin of the loudest make the seed whatever their levels: one
+// click far louder than the drum (a DC offset stepping in at the start of
+// the take) is no fingerprint.
 constexpr float seedRangeDb = 6.0f;
-constexpr int seedMax = 8;
+constexpr int seedMin = 4, seedMax = 8;
 // A hit this much quieter than the one just before it, and this soon after,
 // is that hit's own ring, not a stroke.
 constexpr float ringDropDb = 15.0f;
@@ -149,7 +152,8 @@ Split splitByShape (const std::vector<AutoHit>& all, const std::vector<int>& hit
     // Only the loudest: on a close mic those are the drum's own, even where
     // it plays little and the bleed much.
     for (int i : measured)
-        if ((int) seed.size() < seedMax && toDb (all[(std::size_t) i].peak) >= toDb (loudest) - seedRangeDb)
+        if ((int) seed.size() < seedMax
+            && ((int) seed.size() < seedMin || toDb (all[(std::size_t) i].peak) >= toDb (loudest) - seedRangeDb))
             seed.push_back (&all[(std::size_t) i].profiles[w]);
     Profile fp {};
     if (! normalise (seed, fp))
@@ -415,7 +419,7 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
         // Loud hits that are not alike one another: no one drum is there.
         std::size_t seedAlike = 0, seedCount = 0;
         for (std::size_t j = 0; j < byLevel.size() && seedCount < (std::size_t) seedMax; ++j)
-            if (toDb (heard.hits[(std::size_t) byLevel[j]].peak) >= r.loudestDb - seedRangeDb)
+            if ((int) seedCount < seedMin || toDb (heard.hits[(std::size_t) byLevel[j]].peak) >= r.loudestDb - seedRangeDb)
             {
                 ++seedCount;
                 seedAlike += own[j] ? 1u : 0u;

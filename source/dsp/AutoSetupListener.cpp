@@ -31,6 +31,9 @@ constexpr double outsideShare = 0.05;
 constexpr double cutRoom = 1.6;
 // And moves by at least this factor, or it is not worth a try.
 constexpr double worthMoving = 1.5;
+// Where a widening takes the cuts: the detection filter's own defaults; and
+// the highest low cut that is widened.
+constexpr float wideLowCutHz = 60.0f, wideHighCutHz = 14000.0f, highestWidenedLowCutHz = 1000.0f;
 } // namespace
 
 AutoHeard listenOffline (const float* recording, int numSamples, double rate, const AutoSetupSettings& current,
@@ -212,6 +215,16 @@ AutoSetupResult decideWithFilters (const float* recording, int numSamples, doubl
         heard.push_back (listenOffline (recording, numSamples, rate, current, current.lowCutHz, (float) highCut));
     if (raiseLow && lowerHigh)
         heard.push_back (listenOffline (recording, numSamples, rate, current, (float) lowCut, (float) highCut));
+    // A preset's band keeps the bleed's level down but takes with it what
+    // tells the drum's shape from its neighbours' (a snare's body from the
+    // kick's, a floor tom's from the rack tom's): the whole band is tried as
+    // well. A low cut in the cymbals' range stays: under it lie the louder
+    // drums it is there to keep out (a hi-hat's).
+    const float wideLow = current.lowCutHz <= highestWidenedLowCutHz ? std::min (current.lowCutHz, wideLowCutHz)
+                                                                      : current.lowCutHz;
+    const float wideHigh = std::max (current.highCutHz, wideHighCutHz);
+    if (wideLow * (float) worthMoving <= current.lowCutHz || current.highCutHz * (float) worthMoving <= wideHigh)
+        heard.push_back (listenOffline (recording, numSamples, rate, current, wideLow, wideHigh));
     return heard.size() > 1 ? decideAutoSetup (heard, current, &yardstick) : first;
 }
 
@@ -260,6 +273,12 @@ AutoSetupResult runAutoSetup (const float* recording, int numSamples, double rat
     bleedKept.hasFingerprint = current.hasFingerprint;
     bleedKept.lowCutHz = current.lowCutHz;
     bleedKept.highCutHz = current.highCutHz;
+    // A threshold the decision lowered under the fingerprint it learned does
+    // not go lower without it: what it let through may be bleed the
+    // fingerprint was to keep out.
+    for (auto* s : { &levelsOnly, &bleedKept })
+        if (! s->rejectBleed)
+            s->thresholdDb = std::max (s->thresholdDb, current.thresholdDb);
 
     const auto judge = [&] (const AutoSetupSettings& s)
     { return autosetup::judgeTrial (autosetup::runTrial (recording, numSamples, rate, s), yardstick); };

@@ -96,11 +96,11 @@ constexpr TipRow rows[] = {
     { TipKey::autoSetup,
       "Auto: listens to about 10 seconds of the track and sets the detection from it: Threshold under the softest "
       "hit of this drum, Max Level, Retrigger and, when the bleed of other drums sounds different, the fingerprint "
-      "with Reject Bleed, Match and Window (and the filters, if narrowing them is what tells them apart). Play the "
+      "with Reject Bleed, Match and Window (and the filters, if changing them is what tells them apart). Play the "
       "track with soft and loud hits; click again to cancel. DESHACER takes it back.",
       "Auto: escucha unos 10 segundos de la pista y ajusta la detección con lo que oyó: el Threshold bajo el golpe "
       "más suave de este tambor, el Max Level, el Retrigger y, si el bleed de los otros tambores suena distinto, la "
-      "huella con Rechazar bleed, Parecido mínimo y Ventana (y los filtros, si angostarlos es lo que los separa). "
+      "huella con Rechazar bleed, Parecido mínimo y Ventana (y los filtros, si cambiarlos es lo que los separa). "
       "Pasá la pista con golpes suaves y fuertes; otro click cancela. DESHACER lo vuelve atrás." },
 
     { TipKey::undoAutoSetup,

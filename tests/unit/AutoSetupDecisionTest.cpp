@@ -213,6 +213,25 @@ TEST (AutoSetupDecision, GhostNotesOutnumberingTheAccentsDoNotMakeTheBleedLookLi
     EXPECT_LT (r.thresholdDb, -34.0f);
 }
 
+TEST (AutoSetupDecision, OneClickFarLouderThanTheDrumIsNoFingerprint)
+{
+    // A take that starts on a DC offset: the step at its first sample is
+    // the loudest hit heard, 20 dB over the kick, and of a shape of its own.
+    Track t (-80.0f);
+    t.hit (0.0, -10.0f, hat);
+    strokes (t, kick, 0.25, 0.5, 18, { -30.0f, -33.0f, -36.0f });
+    strokes (t, snare, 0.5, 1.0, 9, { -48.0f, -50.0f });
+    const auto r = t.decide (fromUnderEverything());
+
+    ASSERT_TRUE (r.succeeded) << (int) r.failure;
+    EXPECT_EQ (r.ownHits, 18);
+    EXPECT_TRUE (r.rejectBleed);
+    float dot = 0.0f;
+    for (std::size_t k = 0; k < kick.size(); ++k)
+        dot += kick[k] * r.fingerprint[k];
+    EXPECT_GT (dot, 0.99f);
+}
+
 TEST (AutoSetupDecision, UnlikeHitsNoMatchSeparatesAreLeftToTheThreshold)
 {
     // Tom strokes up to 0.008 away from the tom's shape (1 - similarity),

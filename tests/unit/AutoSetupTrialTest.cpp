@@ -163,3 +163,43 @@ TEST (AutoSetupTrial, SettingsThatAlreadyFindEveryStrokeAreKept)
     applied.retriggerMs = mended.retriggerMs;
     EXPECT_EQ (autosetup::runTrial (x.data(), (int) x.size(), rate, applied).size(), 24u);
 }
+
+TEST (AutoSetupTrial, ABandThatHidesTheBleedsShapeIsWidened)
+{
+    // The drum: a body at 180 Hz and a crack at 4 kHz. The bleed: another
+    // drum's body at 180 Hz alone, louder than the drum's soft strokes.
+    // Through a 1.5 kHz high cut both are the same body; over the whole band
+    // the crack tells them apart.
+    const double rate = 48000.0;
+    std::vector<float> x ((std::size_t) (rate * 10.0), 0.0f);
+    const auto stroke = [&] (double at, float level, bool crack)
+    {
+        const int from = (int) (at * rate);
+        for (int i = 0; i < (int) (0.2 * rate) && from + i < (int) x.size(); ++i)
+        {
+            const double t = i / rate;
+            const double body = std::sin (2.0 * 3.14159265358979 * 180.0 * t);
+            const double top = crack ? std::sin (2.0 * 3.14159265358979 * 4000.0 * t) : 0.0;
+            x[(std::size_t) (from + i)] += (float) (level * std::exp (-t / 0.04) * (body + top));
+        }
+    };
+    const float ownLevels[] = { 0.7f, 0.25f, 0.012f };
+    for (int k = 0; k < 19; ++k)
+    {
+        stroke (0.1 + 0.5 * k, ownLevels[k % 3], true);
+        stroke (0.35 + 0.5 * k, 0.12f, false);
+    }
+    AutoSetupSettings settings;
+    settings.thresholdDb = -34.0f;
+    settings.lowCutHz = 60.0f;
+    settings.highCutHz = 1500.0f;
+    const auto r = runAutoSetup (x.data(), (int) x.size(), rate, settings);
+    ASSERT_TRUE (r.succeeded) << (int) r.failure;
+    EXPECT_FALSE (r.keptCurrent);
+    EXPECT_TRUE (r.rejectBleed);
+    EXPECT_TRUE (r.filtersChanged);
+    EXPECT_EQ (r.lowCutHz, 60.0f);
+    EXPECT_EQ (r.highCutHz, 14000.0f);
+    EXPECT_LT (r.thresholdDb, -34.0f);
+    EXPECT_GT (r.agreementAfter, r.agreementBefore);
+}

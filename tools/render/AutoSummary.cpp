@@ -46,7 +46,7 @@ juce::String describeAutoSetup (const AutoSetupResult& r)
           << "), fingerprint window " << ms (r.fingerprintWindowMs);
     else
         s << ", reject bleed off";
-    s << (r.filtersChanged ? ", filters narrowed to " : ", filters kept at ") << hz (r.lowCutHz) << " - "
+    s << (r.filtersChanged ? ", filters set to " : ", filters kept at ") << hz (r.lowCutHz) << " - "
       << hz (r.highCutHz);
     s << ": " << r.ownHits << " own hits (" << db (r.softestOwnDb) << " to " << db (r.loudestDb) << "), " << r.otherHits
       << " others";
