@@ -13,7 +13,7 @@ TEST (Host, BundleLoadsWithItsIdentity)
     const auto d = plugin->getPluginDescription();
     EXPECT_EQ (d.name, "Tolvane Trigger");
     EXPECT_EQ (d.manufacturerName, "Tolvane");
-    EXPECT_EQ (d.version, "0.2.0");
+    EXPECT_EQ (d.version, "0.2.1");
     EXPECT_EQ (d.pluginFormatName, "VST3");
     EXPECT_EQ (d.category, "Fx");
     EXPECT_FALSE (d.isInstrument);

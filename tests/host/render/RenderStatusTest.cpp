@@ -62,23 +62,23 @@ TEST (RenderStatus, VersionOfTheRendererAndOfThePluginAsAHostSeesIt)
     {
         juce::String bundle, format, version;
     };
-    std::vector<Case> cases { { TOLVANE_BUILT_VST3, "VST3", "0.2.0" } };
+    std::vector<Case> cases { { TOLVANE_BUILT_VST3, "VST3", "0.2.1" } };
 #ifdef TOLVANE_BUILT_LV2
     // An LV2 plug-in's major version is in its URI; hosts read minor.micro.
-    cases.push_back ({ TOLVANE_BUILT_LV2, "LV2", "2.0" });
+    cases.push_back ({ TOLVANE_BUILT_LV2, "LV2", "2.1" });
 #endif
     for (const auto& c : cases)
     {
         const auto run = renderApart (tmp.dir, { "--version", "--plugin", c.bundle }, false);
         EXPECT_EQ (run.status, 0) << run.out << run.err;
-        EXPECT_EQ (run.out, "tolvane-render 0.2.0\nTolvane Trigger " + c.version + " (" + c.format + ": " + c.bundle + ")\n");
+        EXPECT_EQ (run.out, "tolvane-render 0.2.1\nTolvane Trigger " + c.version + " (" + c.format + ": " + c.bundle + ")\n");
         EXPECT_EQ (run.err, juce::String());
     }
 
     // Without a plug-in there is only the renderer's half to tell.
     const auto missing = renderApart (tmp.dir, { "--version", "--plugin", "missing.vst3" }, false);
     EXPECT_EQ (missing.status, 1);
-    EXPECT_EQ (missing.out, "tolvane-render 0.2.0\n");
+    EXPECT_EQ (missing.out, "tolvane-render 0.2.1\n");
     EXPECT_TRUE (missing.err.contains ("no plug-in bundle at ")) << missing.err;
 }
 
