@@ -67,6 +67,10 @@ struct AutoSetupResult
     // How well the detection agreed with the drum's strokes it heard, with
     // the settings as they were and as AUTO left them (0 … 1, -1 untried).
     float agreementBefore = -1.0f, agreementAfter = -1.0f;
+    // It changed the settings, and those as they were sent no note on any
+    // stroke it heard: the drum may not have played while it listened, and
+    // what it took for the drum is then another's bleed.
+    bool nothingFoundBefore = false;
 
     // The similarity figures: the least alike of the drum's own hits and the
     // most alike of the others, to the fingerprint (-1 when there were none).

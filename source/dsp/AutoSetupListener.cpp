@@ -319,6 +319,7 @@ AutoSetupResult runAutoSetup (const float* recording, int numSamples, double rat
     }
 
     r.agreementAfter = bestScore;
+    r.nothingFoundBefore = ! (before > 0.0f);
     r.thresholdDb = best->thresholdDb;
     r.retriggerMs = best->retriggerMs;
     r.lowCutHz = best->lowCutHz;

@@ -84,5 +84,7 @@ juce::String autoSetupStatusText (const AutoSetupResult& r)
 
     text << utf8 (autoOwnHits) << juce::String (r.ownHits) << utf8 (autoOwnHitsWord)
          << (r.otherHits > 0 ? juce::String (r.otherHits) + utf8 (autoOtherHits) : utf8 (autoNoOtherHits));
+    if (r.nothingFoundBefore)
+        text << utf8 (autoNothingBefore);
     return text;
 }

@@ -112,6 +112,9 @@ inline constexpr const char* autoOwnHits = ": ";
 inline constexpr const char* autoOwnHitsWord = " golpes propios, ";
 inline constexpr const char* autoOtherHits = " de bleed";
 inline constexpr const char* autoNoOtherHits = "sin bleed";
+// After a change, when the settings before it gave a note on none of them.
+inline constexpr const char* autoNothingBefore =
+    ". Antes no daba nota en ninguno: si el tambor no sonaba, DESHACER.";
 inline constexpr const char* autoFailed = "AUTO no cambió nada: ";
 // Settings that already did as well as anything AUTO tried stay as they were.
 inline constexpr const char* autoKept = "AUTO no encontró nada mejor que los ajustes de ahora y los dejó como estaban";

@@ -251,6 +251,22 @@ TEST_F (EditorAutoSetup, TheStatusSaysWhatWasSetOrWhyNothingWas)
                        r.ownHits = 31;
                    }),
           "AUTO: umbral −52 dB, máximo −8.2 dB, retrigger 45 ms, sin rechazo de bleed: 31 golpes propios, sin bleed" },
+        // The settings before it sent a note on none of what it heard: the
+        // drum may not have been playing.
+        { success ([] (auto& r)
+                   {
+                       r.thresholdDb = -56.0f;
+                       r.maxLevelDb = -30.9f;
+                       r.retriggerMs = 30.0f;
+                       r.rejectBleed = true;
+                       r.matchMin = 0.96f;
+                       r.fingerprintWindowMs = 4.0f;
+                       r.ownHits = 48;
+                       r.otherHits = 10;
+                       r.nothingFoundBefore = true;
+                   }),
+          "AUTO: umbral −56 dB, máximo −30.9 dB, retrigger 30 ms, rechazo de bleed (parecido 0.96, ventana 4 ms): "
+          "48 golpes propios, 10 de bleed. Antes no daba nota en ninguno: si el tambor no sonaba, DESHACER." },
         // Nothing it tried did better than the settings as they were.
         { success ([] (auto& r)
                    {

@@ -49,6 +49,7 @@ std::vector<juce::String> autoSetupTexts()
     done.fingerprintWindowMs = 12.5f;
     done.ownHits = 388;
     done.otherHits = 412;
+    done.nothingFoundBefore = true;
 
     AutoSetupResult kept = done;
     kept.keptCurrent = true;

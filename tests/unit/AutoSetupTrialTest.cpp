@@ -164,13 +164,13 @@ TEST (AutoSetupTrial, SettingsThatAlreadyFindEveryStrokeAreKept)
     EXPECT_EQ (autosetup::runTrial (x.data(), (int) x.size(), rate, applied).size(), 24u);
 }
 
-TEST (AutoSetupTrial, ABandThatHidesTheBleedsShapeIsWidened)
+namespace
 {
-    // The drum: a body at 180 Hz and a crack at 4 kHz. The bleed: another
-    // drum's body at 180 Hz alone, louder than the drum's soft strokes.
-    // Through a 1.5 kHz high cut both are the same body; over the whole band
-    // the crack tells them apart.
-    const double rate = 48000.0;
+// Ten seconds of a drum with a body at 180 Hz and a crack at 4 kHz, its
+// strokes going round `ownLevels`, and between them another drum's body at
+// 180 Hz alone, at `bleedLevel`.
+std::vector<float> bodyAndCrackUnderBleed (double rate, const std::vector<float>& ownLevels, float bleedLevel)
+{
     std::vector<float> x ((std::size_t) (rate * 10.0), 0.0f);
     const auto stroke = [&] (double at, float level, bool crack)
     {
@@ -183,12 +183,22 @@ TEST (AutoSetupTrial, ABandThatHidesTheBleedsShapeIsWidened)
             x[(std::size_t) (from + i)] += (float) (level * std::exp (-t / 0.04) * (body + top));
         }
     };
-    const float ownLevels[] = { 0.7f, 0.25f, 0.012f };
     for (int k = 0; k < 19; ++k)
     {
-        stroke (0.1 + 0.5 * k, ownLevels[k % 3], true);
-        stroke (0.35 + 0.5 * k, 0.12f, false);
+        stroke (0.1 + 0.5 * k, ownLevels[(std::size_t) k % ownLevels.size()], true);
+        stroke (0.35 + 0.5 * k, bleedLevel, false);
     }
+    return x;
+}
+} // namespace
+
+TEST (AutoSetupTrial, ABandThatHidesTheBleedsShapeIsWidened)
+{
+    // The bleed is louder than the drum's soft strokes. Through a 1.5 kHz
+    // high cut both are the same body; over the whole band the crack tells
+    // them apart.
+    const double rate = 48000.0;
+    const auto x = bodyAndCrackUnderBleed (rate, { 0.7f, 0.25f, 0.012f }, 0.12f);
     AutoSetupSettings settings;
     settings.thresholdDb = -34.0f;
     settings.lowCutHz = 60.0f;
@@ -202,4 +212,22 @@ TEST (AutoSetupTrial, ABandThatHidesTheBleedsShapeIsWidened)
     EXPECT_EQ (r.highCutHz, 14000.0f);
     EXPECT_LT (r.thresholdDb, -34.0f);
     EXPECT_GT (r.agreementAfter, r.agreementBefore);
+    EXPECT_FALSE (r.nothingFoundBefore); // the loud strokes were found before
+}
+
+TEST (AutoSetupTrial, SettingsThatFoundNothingHeardAreSaidToHaveFoundNothing)
+{
+    // Every stroke under the threshold as set: AUTO sets the drum up from
+    // what it heard, and says the settings before it sent no note on any of
+    // it (had the drum not been playing, it would have learned bleed).
+    const double rate = 48000.0;
+    const auto x = bodyAndCrackUnderBleed (rate, { 0.025f, 0.018f, 0.012f }, 0.008f);
+    AutoSetupSettings settings;
+    settings.thresholdDb = -24.0f;
+    const auto r = runAutoSetup (x.data(), (int) x.size(), rate, settings);
+    ASSERT_TRUE (r.succeeded) << (int) r.failure;
+    EXPECT_FALSE (r.keptCurrent);
+    EXPECT_TRUE (r.rejectBleed);
+    EXPECT_EQ (r.agreementBefore, 0.0f);
+    EXPECT_TRUE (r.nothingFoundBefore);
 }

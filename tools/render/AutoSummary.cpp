@@ -56,6 +56,9 @@ juce::String describeAutoSetup (const AutoSetupResult& r)
     if (r.agreementBefore >= 0.0f)
         s << "; agreement with the strokes heard " << juce::String (r.agreementBefore, 2) << " as they were, "
           << juce::String (r.agreementAfter, 2) << " as left";
+    if (r.nothingFoundBefore)
+        s << " (the settings as they were sent a note on none of them: if the drum was not playing, what AUTO "
+             "took for it is another drum's bleed)";
     return s;
 }
 
@@ -110,6 +113,7 @@ juce::var autoSetupReport (const AutoSetupResult& r)
         s->setProperty ("filtersChanged", r.filtersChanged);
         s->setProperty ("keptCurrent", r.keptCurrent);
         s->setProperty ("agreementBefore", roundedTo (r.agreementBefore, 3));
+        s->setProperty ("nothingFoundBefore", r.nothingFoundBefore);
         s->setProperty ("agreementAfter", roundedTo (r.agreementAfter, 3));
     }
 
