@@ -561,7 +561,7 @@ Decision decideOne (const AutoHeard& heard, const AutoSetupSettings& current)
 } // namespace
 
 AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const AutoSetupSettings& current,
-                                 autosetup::Yardstick* yardstick)
+                                 autosetup::Yardstick* yardstick, std::size_t favoured)
 {
     if (heard.empty())
     {
@@ -571,15 +571,29 @@ AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const Auto
         return r;
     }
 
-    Decision best = decideOne (heard.front(), current);
+    const Decision asSet = decideOne (heard.front(), current);
+    Decision best = asSet;
     std::size_t chosen = 0;
-    for (std::size_t c = 1; c < heard.size(); ++c)
+    if (favoured > 0 && favoured < heard.size())
     {
-        Decision d = decideOne (heard[c], current);
+        // The favoured setting is taken wherever it separates; the others,
+        // the filters as set among them, must then separate clearly better.
+        Decision f = decideOne (heard[favoured], current);
+        if (f.result.succeeded && f.result.rejectBleed)
+        {
+            best = std::move (f);
+            chosen = favoured;
+        }
+    }
+    for (std::size_t c = 0; c < heard.size(); ++c)
+    {
+        if (c == chosen || c == favoured)
+            continue;
+        Decision d = c == 0 ? asSet : decideOne (heard[c], current);
         if (d.result.succeeded && d.result.rejectBleed
             && (! best.result.succeeded || d.score > best.score * filterGainRequired + 1.0e-6f))
         {
-            best = d;
+            best = std::move (d);
             chosen = c;
         }
     }

@@ -139,8 +139,10 @@ namespace autosetup
 {
 struct Yardstick;
 }
+// `favoured`, when not 0, names an entry that is taken wherever it separates
+// the drum from the rest, unless another separates clearly better.
 AutoSetupResult decideAutoSetup (const std::vector<AutoHeard>& heard, const AutoSetupSettings& current,
-                                 autosetup::Yardstick* yardstick = nullptr);
+                                 autosetup::Yardstick* yardstick = nullptr, std::size_t favoured = 0);
 
 // The detection run over a recording of the unfiltered detection signal
 // (mono, `rate`), through the given filters, with the listener's detector:

@@ -187,45 +187,59 @@ AutoSetupResult decideWithFilters (const float* recording, int numSamples, doubl
     std::vector<AutoHeard> heard;
     heard.push_back (listenOffline (recording, numSamples, rate, current, current.lowCutHz, current.highCutHz));
     const AutoSetupResult first = decideAutoSetup (heard, current, &yardstick);
-    // Narrower filters make every profile more alike: they are tried only
-    // where the filters as set do not separate the drum from the rest.
-    if (! first.succeeded || first.rejectBleed)
+    if (! first.succeeded)
         return first;
 
-    // Where the drum's own energy lies, and the cuts just outside it.
-    const auto e = ownEnergies (heard.front(), first);
-    double total = 0.0;
-    for (double v : e)
-        total += v;
-    if (! (total > 0.0))
-        return first;
-    int lowBand = 0, highBand = autosetup::numBands - 1;
-    for (double below = 0.0; lowBand < autosetup::numBands - 1 && (below += e[(std::size_t) lowBand]) < outsideShare * total;)
-        ++lowBand;
-    for (double above = 0.0; highBand > 0 && (above += e[(std::size_t) highBand]) < outsideShare * total;)
-        --highBand;
-    const double lowCut = std::round (std::clamp (BandAnalyser::centreFrequency (lowBand, rate) / cutRoom, 20.0, 5000.0));
-    const double highCut = std::round (std::clamp (BandAnalyser::centreFrequency (highBand, rate) * cutRoom, 100.0, 20000.0));
-    const bool raiseLow = lowCut >= current.lowCutHz * worthMoving;
-    const bool lowerHigh = highCut * worthMoving <= current.highCutHz && highCut > lowCut * 2.0;
-
-    if (raiseLow)
-        heard.push_back (listenOffline (recording, numSamples, rate, current, (float) lowCut, current.highCutHz));
-    if (lowerHigh)
-        heard.push_back (listenOffline (recording, numSamples, rate, current, current.lowCutHz, (float) highCut));
-    if (raiseLow && lowerHigh)
-        heard.push_back (listenOffline (recording, numSamples, rate, current, (float) lowCut, (float) highCut));
     // A preset's band keeps the bleed's level down but takes with it what
     // tells the drum's shape from its neighbours' (a snare's body from the
     // kick's, a floor tom's from the rack tom's): the whole band is tried as
-    // well. A low cut in the cymbals' range stays: under it lie the louder
-    // drums it is there to keep out (a hi-hat's).
+    // well, and taken wherever it separates, unless the filters as set
+    // separate clearly better (through the band as set the kick's bleed
+    // can look as alike to the snare as its ghost notes). A low cut in the
+    // cymbals' range stays: under it lie the louder drums it is there to keep
+    // out (a hi-hat's).
     const float wideLow = current.lowCutHz <= highestWidenedLowCutHz ? std::min (current.lowCutHz, wideLowCutHz)
                                                                       : current.lowCutHz;
     const float wideHigh = std::max (current.highCutHz, wideHighCutHz);
+    std::size_t whole = 0;
     if (wideLow * (float) worthMoving <= current.lowCutHz || current.highCutHz * (float) worthMoving <= wideHigh)
+    {
+        whole = heard.size();
         heard.push_back (listenOffline (recording, numSamples, rate, current, wideLow, wideHigh));
-    return heard.size() > 1 ? decideAutoSetup (heard, current, &yardstick) : first;
+    }
+
+    // Narrower filters make every profile more alike: they are tried only
+    // where the filters as set do not separate the drum from the rest.
+    if (! first.rejectBleed)
+    {
+        // Where the drum's own energy lies, and the cuts just outside it.
+        const auto e = ownEnergies (heard.front(), first);
+        double total = 0.0;
+        for (double v : e)
+            total += v;
+        if (total > 0.0)
+        {
+            int lowBand = 0, highBand = autosetup::numBands - 1;
+            for (double below = 0.0;
+                 lowBand < autosetup::numBands - 1 && (below += e[(std::size_t) lowBand]) < outsideShare * total;)
+                ++lowBand;
+            for (double above = 0.0; highBand > 0 && (above += e[(std::size_t) highBand]) < outsideShare * total;)
+                --highBand;
+            const double lowCut =
+                std::round (std::clamp (BandAnalyser::centreFrequency (lowBand, rate) / cutRoom, 20.0, 5000.0));
+            const double highCut =
+                std::round (std::clamp (BandAnalyser::centreFrequency (highBand, rate) * cutRoom, 100.0, 20000.0));
+            const bool raiseLow = lowCut >= current.lowCutHz * worthMoving;
+            const bool lowerHigh = highCut * worthMoving <= current.highCutHz && highCut > lowCut * 2.0;
+            if (raiseLow)
+                heard.push_back (listenOffline (recording, numSamples, rate, current, (float) lowCut, current.highCutHz));
+            if (lowerHigh)
+                heard.push_back (listenOffline (recording, numSamples, rate, current, current.lowCutHz, (float) highCut));
+            if (raiseLow && lowerHigh)
+                heard.push_back (listenOffline (recording, numSamples, rate, current, (float) lowCut, (float) highCut));
+        }
+    }
+    return heard.size() > 1 ? decideAutoSetup (heard, current, &yardstick, whole) : first;
 }
 
 // The settings the detection runs with once `r` is applied over `current`.

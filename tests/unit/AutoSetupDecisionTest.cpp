@@ -232,6 +232,58 @@ TEST (AutoSetupDecision, OneClickFarLouderThanTheDrumIsNoFingerprint)
     EXPECT_GT (dot, 0.99f);
 }
 
+TEST (AutoSetupDecision, AFavouredBandIsTakenWhereItSeparatesUnlessAnotherSeparatesClearlyBetter)
+{
+    // The same snare with kick bleed heard through two bands, the second
+    // favoured (the whole band, tried beside a preset's).
+    const auto heardThrough = [] (float lowCut, float highCut, float ownSpread, const Shape& bleed)
+    {
+        Track t (-80.0f);
+        strokes (t, snare, 0.5, 0.5, 18, { -4.0f, -12.0f, -30.0f }, ownSpread);
+        strokes (t, bleed, 0.75, 0.5, 18, { -26.0f, -28.0f });
+        t.heard.lowCutHz = lowCut;
+        t.heard.highCutHz = highCut;
+        return t.heard;
+    };
+    AutoSetupSettings current = fromUnderEverything();
+    current.lowCutHz = 200.0f;
+    current.highCutHz = 7000.0f;
+    const auto asSet = heardThrough (200.0f, 7000.0f, 0.03f, kick);
+    const auto whole = heardThrough (60.0f, 14000.0f, 0.03f, kick);
+    // Through the whole band the bleed looks like the drum: nothing separates there.
+    const auto wholeAlike = heardThrough (60.0f, 14000.0f, 0.03f, snare);
+    // Through the whole band the bleed lies much nearer the drum.
+    Shape nearTheSnare {};
+    for (std::size_t k = 0; k < nearTheSnare.size(); ++k)
+        nearTheSnare[k] = 0.65f * snare[k] + 0.35f * kick[k];
+    const auto wholeNear = heardThrough (60.0f, 14000.0f, 0.03f, unit (nearTheSnare));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<AutoHeard> heard;
+        std::size_t favoured;
+        float expectedLowCut;
+    };
+    const Case cases[] = {
+        { "alike in both: the favoured one", { asSet, whole }, 1, 60.0f },
+        { "alike in both, none favoured: the band as set", { asSet, whole }, 0, 200.0f },
+        { "the favoured one separates nothing", { asSet, wholeAlike }, 1, 200.0f },
+        { "the band as set separates clearly better", { asSet, wholeNear }, 1, 200.0f },
+        { "the favoured one separates, if less clearly, where the band as set does not",
+          { heardThrough (200.0f, 7000.0f, 0.03f, snare), wholeNear }, 1, 60.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto r = decideAutoSetup (c.heard, current, nullptr, c.favoured);
+        ASSERT_TRUE (r.succeeded);
+        EXPECT_TRUE (r.rejectBleed);
+        EXPECT_EQ (r.lowCutHz, c.expectedLowCut);
+        EXPECT_EQ (r.filtersChanged, c.expectedLowCut != current.lowCutHz);
+    }
+}
+
 TEST (AutoSetupDecision, UnlikeHitsNoMatchSeparatesAreLeftToTheThreshold)
 {
     // Tom strokes up to 0.008 away from the tom's shape (1 - similarity),
